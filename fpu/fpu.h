@@ -1,0 +1,85 @@
+// fpu.h — the program's arithmetic: the x87 as the intro's code ran it.
+//
+// The intro loads the control word 0x1F7F at entry: all exceptions masked, a 64-bit significand, and
+// rounding toward zero for every result.  Its pixels depend on that (a plain double implementation of
+// the texture generator differs in 14-57 % of all pixels), so the port keeps it:
+//   - `fpuInit` puts the calling thread into that mode (x87 control word and SSE MXCSR both);
+//   - every expression of the core is written in `long double` (the x87's extended format), left to right
+//     as the algorithm states it, and rounded to `float` or `double` only where a value is stored as such;
+//   - sin, cos, atan2, sqrt (and the asin and pow built from them) come from the x87 instructions
+//     themselves: glibc's sinl/cosl are correctly rounded in nearest mode, the x87's fsin/fcos are not,
+//     and under toward-zero rounding the two disagree (cosl(pi) is exactly -1, fcos gives -(1 - 2^-64));
+//   - every float-to-int conversion goes through `truncToInt32` / `truncToInt64`, which truncate like
+//     fistp under this control word and give the x87's "integer indefinite" (the lowest value) for a NaN
+//     or an out-of-range value instead of undefined behaviour.
+// Threads that are not the program's (audio) call `fpuDefaultMode` and run in the ordinary mode.
+#pragma once
+
+#include <cstdint>
+
+// The control word of the intro: exceptions masked (0x3F), extended precision (0x300), round toward
+// zero (0xC00), infinity control (0x1000).
+inline constexpr uint16_t fpuControlWord = 0x1F7F;
+
+// Puts the calling thread into the intro's mode; threads it creates inherit the mode.
+void fpuInit();
+// Puts the calling thread into the C library's default mode (round to nearest).
+void fpuDefaultMode();
+// The x87 control word of the calling thread, for tests.
+uint16_t fpuReadControlWord();
+
+// fsin / fcos: the x87's own argument reduction and result, rounded by the current mode.
+inline long double x87Sin(long double x)
+{
+    asm("fsin" : "+t"(x));
+    return x;
+}
+
+inline long double x87Cos(long double x)
+{
+    asm("fcos" : "+t"(x));
+    return x;
+}
+
+// fsqrt: correctly rounded in the current mode.
+inline long double x87Sqrt(long double x)
+{
+    asm("fsqrt" : "+t"(x));
+    return x;
+}
+
+// fpatan: the angle of (x, y) from the +x axis, as the C library's atan2(y, x).
+inline long double x87Atan2(long double y, long double x)
+{
+    long double result;
+    asm("fpatan" : "=t"(result) : "0"(x), "u"(y) : "st(1)");
+    return result;
+}
+
+// asin(s) = atan2(s, sqrt(1 - s*s)), the way an x87 run-time library forms it.  |s| <= 1.
+inline long double x87Asin(long double s)
+{
+    return x87Atan2(s, x87Sqrt(1.0L - s * s));
+}
+
+// base^exponent for base > 0, formed as 2^(exponent * log2 base) with fyl2x, f2xm1 and fscale.
+// A base of 0 or below gives 0 (the callers raise positive cosines to a positive power).
+long double x87Pow(long double base, long double exponent);
+
+// trunc toward zero to a 32-bit integer; NaN or a value outside the range gives INT32_MIN, as fistp does.
+inline int32_t truncToInt32(long double v)
+{
+    if (!(v > -2147483649.0L && v < 2147483648.0L)) {
+        return INT32_MIN;
+    }
+    return static_cast<int32_t>(v);
+}
+
+// trunc toward zero to a 64-bit integer; NaN or a value outside the range gives INT64_MIN.
+inline int64_t truncToInt64(long double v)
+{
+    if (!(v > -9223372036854775808.0L - 1.0L && v < 9223372036854775808.0L)) {
+        return INT64_MIN;
+    }
+    return static_cast<int64_t>(v);
+}

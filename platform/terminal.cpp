@@ -1,0 +1,251 @@
+// terminal.cpp — the terminal backend: the emulated screen shown in the terminal the program runs in.
+//
+// While the program is in its 80 x 100 picture mode the terminal is on its alternate screen with the
+// cursor hidden and input unbuffered without echo; when the program returns to text mode 3 (its exit),
+// all of that is undone before "dork!" is printed.  Terminating signals become the Escape key, so the
+// program still leaves through its one exit path; crash signals restore the terminal and re-raise.
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/pc.h"
+#include "platform/platform.h"
+#include "platform/terminal_encoder.h"
+
+namespace {
+
+constexpr int64_t scanOutPeriodNs = 1000000000 / 60;  // at most 60 pictures a second
+constexpr char enterPicture[] = "\x1b[?1049h\x1b[?25l";
+constexpr char leavePicture[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr char exitWord[] = "dork!\n\r";
+
+struct TerminalState {
+    bool inputIsTerminal;
+    termios savedInput;
+    volatile std::sig_atomic_t pictureShown;  // the alternate screen is up (read by signal handlers)
+    volatile std::sig_atomic_t resized;
+    volatile std::sig_atomic_t resumed;       // back from a stop (Ctrl-Z)
+    ColourMode colourMode;
+    TerminalEncoder encoder;
+    Picture picture;
+    int64_t firstSlotNs;  // scan-out slots are firstSlotNs + k * period, for ever
+    int64_t lastSlot;
+};
+TerminalState terminal;
+
+int64_t nowNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// write(2) in a loop; async-signal-safe.
+void writeOut(const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = write(STDOUT_FILENO, data, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void setRawInput()
+{
+    if (!terminal.inputIsTerminal) {
+        return;
+    }
+    termios raw = terminal.savedInput;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // signals (Ctrl-C) stay on
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+// Async-signal-safe: leaves the picture and gives the terminal its settings back.
+void restoreTerminal()
+{
+    if (terminal.pictureShown) {
+        writeOut(leavePicture, sizeof leavePicture - 1);
+        terminal.pictureShown = 0;
+    }
+    if (terminal.inputIsTerminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &terminal.savedInput);
+    }
+}
+
+void onTerminate(int signal)
+{
+    if (!keyboardInterrupted()) {
+        keyboardInterrupt();  // the next frame reads Escape
+        return;
+    }
+    // Asked twice: the program is not reaching its next frame, so end here.
+    restoreTerminal();
+    writeOut(exitWord, sizeof exitWord - 1);
+    _exit(128 + signal);
+}
+
+void onCrash(int signal)
+{
+    restoreTerminal();
+    writeOut(exitWord, sizeof exitWord - 1);
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void onResize(int)
+{
+    terminal.resized = 1;
+}
+
+void onStop(int)
+{
+    const int savedErrno = errno;
+    const bool shown = terminal.pictureShown;
+    restoreTerminal();
+    std::signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);
+    // Continued: take the terminal again and repaint at the next frame.
+    std::signal(SIGTSTP, onStop);
+    setRawInput();
+    if (shown) {
+        writeOut(enterPicture, sizeof enterPicture - 1);
+        terminal.pictureShown = 1;
+    }
+    terminal.resumed = 1;
+    errno = savedErrno;
+}
+
+void installHandler(int signal, void (*handler)(int), int flags)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+void relayout()
+{
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) {
+        size.ws_col = pictureWidth;
+        size.ws_row = pictureHeight / 2;
+    }
+    terminalEncoderReset(terminal.encoder, terminalLayoutFor(size.ws_col, size.ws_row), terminal.colourMode);
+}
+
+// Keys typed since the last frame, as scan codes: a lone Escape byte is Escape, an escape sequence
+// (cursor keys and the like) is skipped whole, a printable character is its key's make code.
+void readKeys()
+{
+    if (!terminal.inputIsTerminal) {
+        return;
+    }
+    char bytes[256];
+    for (;;) {
+        const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n <= 0) {
+            return;
+        }
+        for (ssize_t i = 0; i < n; ++i) {
+            if (bytes[i] == 0x1B && i + 1 < n && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
+                i += 2;
+                while (i < n && !(bytes[i] >= 0x40 && bytes[i] <= 0x7E)) {
+                    ++i;
+                }
+                continue;
+            }
+            if (const uint8_t code = scanCodeOfCharacter(bytes[i]); code != 0) {
+                keyboardLatch(code);
+            }
+        }
+    }
+}
+
+// Blocks until the next scan-out slot, as a wait for vertical retrace would; a late frame takes the
+// next free slot instead of catching up.
+void waitForSlot()
+{
+    const int64_t now = nowNs();
+    int64_t slot = (now - terminal.firstSlotNs + scanOutPeriodNs - 1) / scanOutPeriodNs;
+    if (slot <= terminal.lastSlot) {
+        slot = terminal.lastSlot + 1;
+    }
+    terminal.lastSlot = slot;
+    const int64_t deadline = terminal.firstSlotNs + slot * scanOutPeriodNs;
+    const timespec at{static_cast<time_t>(deadline / 1000000000), static_cast<long>(deadline % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
+
+}  // namespace
+
+void terminalStart()
+{
+    terminal.inputIsTerminal = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &terminal.savedInput) == 0;
+    const char* colourTerm = std::getenv("COLORTERM");
+    const bool trueColour =
+        colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
+    terminal.colourMode = trueColour ? ColourMode::trueColour : ColourMode::palette256;
+    // No echo from the start: keys pressed during start-up must not scribble on the console.
+    setRawInput();
+    installHandler(SIGINT, onTerminate, 0);
+    installHandler(SIGTERM, onTerminate, 0);
+    installHandler(SIGHUP, onTerminate, 0);
+    installHandler(SIGWINCH, onResize, SA_RESTART);
+    installHandler(SIGTSTP, onStop, SA_RESTART);
+    std::signal(SIGPIPE, SIG_IGN);
+    for (const int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        installHandler(crash, onCrash, SA_RESETHAND);
+    }
+}
+
+void terminalDisplayChanged()
+{
+    if (vgaPictureMode() && !terminal.pictureShown) {
+        writeOut(enterPicture, sizeof enterPicture - 1);
+        terminal.pictureShown = 1;
+        relayout();
+        terminal.firstSlotNs = nowNs();
+        terminal.lastSlot = -1;
+    } else if (!vgaPictureMode() && terminal.pictureShown) {
+        writeOut(leavePicture, sizeof leavePicture - 1);
+        terminal.pictureShown = 0;
+    }
+}
+
+void terminalFrameDone()
+{
+    readKeys();
+    if (!terminal.pictureShown) {
+        return;
+    }
+    if (terminal.resized || terminal.resumed) {
+        terminal.resized = 0;
+        terminal.resumed = 0;
+        relayout();
+    }
+    vgaRenderPicture(terminal.picture);
+    const std::string& bytes = terminalEncodeFrame(terminal.encoder, terminal.picture);
+    waitForSlot();
+    writeOut(bytes.data(), bytes.size());
+}
+
+void terminalShutdown()
+{
+    restoreTerminal();
+}

@@ -1,0 +1,151 @@
+// vga.cpp — the VGA in colour text mode: text memory, the CRT controller's character height, the
+// attribute controller's colour mapping and the DAC.
+#include <algorithm>
+
+#include "platform/pc.h"
+#include "platform/platform.h"
+
+VgaState vga;
+
+namespace {
+
+// What int 10h mode 3 leaves in the attribute controller: colour k shows DAC register k, except 6
+// (brown, register 20) and 8..15 (registers 56..63).
+constexpr std::array<uint8_t, 16> biosAttributePalette = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                          56, 57, 58, 59, 60, 61, 62, 63};
+
+// The BIOS default DAC for registers 0..63: the EGA's 64 colours, bits 2/1/0 = red/green/blue at two
+// thirds, bits 5/4/3 = red/green/blue at one third.
+void loadDefaultDac()
+{
+    vga.dac.fill(0);
+    for (int i = 0; i < 64; ++i) {
+        const auto level = [i](int high, int low) {
+            return static_cast<uint8_t>(((i >> high) & 1) * 42 + ((i >> low) & 1) * 21);
+        };
+        vga.dac[static_cast<size_t>(i * 3 + 0)] = level(2, 5);
+        vga.dac[static_cast<size_t>(i * 3 + 1)] = level(1, 4);
+        vga.dac[static_cast<size_t>(i * 3 + 2)] = level(0, 3);
+    }
+}
+
+constexpr uint8_t maximumScanLine = 9;
+constexpr uint8_t mode3MaximumScanLine = 0x4F;  // 16-scanline characters (and the line compare bit)
+
+void displayChanged()
+{
+    if (platformConfig().backend == Backend::terminal) {
+        terminalDisplayChanged();
+    }
+}
+
+uint64_t framesPresented = 0;
+
+}  // namespace
+
+bool vgaPictureMode()
+{
+    return (vga.crtc[maximumScanLine] & 0x1F) == 3;
+}
+
+void biosSetVideoMode(uint8_t mode)
+{
+    if (mode != 3) {
+        return;
+    }
+    for (uint32_t i = 0; i < textMemoryBytes; i += 2) {
+        vga.textMemory[i] = ' ';
+        vga.textMemory[i + 1] = 0x07;
+    }
+    vga.attributePalette = biosAttributePalette;
+    loadDefaultDac();
+    vga.crtc.fill(0);
+    vga.crtc[maximumScanLine] = mode3MaximumScanLine;
+    vga.blinking = true;
+    vga.dacWriteIndex = 0;
+    vga.dacComponent = 0;
+    displayChanged();
+}
+
+void biosSetBlinking(bool blinking)
+{
+    vga.blinking = blinking;
+}
+
+void vgaOut(uint16_t port, uint8_t value)
+{
+    switch (port) {
+    case 0x3D4: vga.crtcIndex = value; break;
+    case 0x3D5:
+        if (vga.crtcIndex < vga.crtc.size()) {
+            const bool wasPicture = vgaPictureMode();
+            vga.crtc[vga.crtcIndex] = value;
+            if (wasPicture != vgaPictureMode()) {
+                displayChanged();
+            }
+        }
+        break;
+    case 0x3C8:
+        vga.dacWriteIndex = value;
+        vga.dacComponent = 0;
+        break;
+    case 0x3C9:
+        vga.dac[static_cast<size_t>(vga.dacWriteIndex * 3 + vga.dacComponent)] = value & 63;
+        if (++vga.dacComponent == 3) {
+            vga.dacComponent = 0;
+            ++vga.dacWriteIndex;  // wraps at 256 like the hardware's index register
+        }
+        break;
+    default: break;
+    }
+}
+
+uint8_t* vgaTextMemory()
+{
+    return vga.textMemory.data();
+}
+
+void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels)
+{
+    std::array<uint32_t, 16> colour{};
+    for (size_t k = 0; k < 16; ++k) {
+        const size_t d = vga.attributePalette[k] * 3u;
+        colour[k] = static_cast<uint32_t>(dacTo8Bit(vga.dac[d]) << 16 | dacTo8Bit(vga.dac[d + 1]) << 8 |
+                                          dacTo8Bit(vga.dac[d + 2]));
+    }
+    for (int row = 0; row < pictureHeight; ++row) {
+        for (int column = 0; column < textColumns; ++column) {
+            const size_t cell = static_cast<size_t>((row * textColumns + column) * 2);
+            const uint8_t character = vga.textMemory[cell];
+            const uint8_t attribute = vga.textMemory[cell + 1];
+            const uint32_t fg = colour[attribute & 15];
+            const uint32_t bg = colour[vga.blinking ? (attribute >> 4) & 7 : attribute >> 4];
+            // The program draws with the half blocks; any other character shows as its background.
+            uint32_t left = bg;
+            uint32_t right = bg;
+            switch (character) {
+            case 0xDD: left = fg; break;
+            case 0xDE: right = fg; break;
+            case 0xDB: left = right = fg; break;
+            default: break;
+            }
+            pixels[static_cast<size_t>(row * pictureWidth + column * 2)] = left;
+            pixels[static_cast<size_t>(row * pictureWidth + column * 2 + 1)] = right;
+        }
+    }
+}
+
+void vgaFrameDone()
+{
+    ++framesPresented;
+    switch (platformConfig().backend) {
+    case Backend::terminal: terminalFrameDone(); break;
+    case Backend::recorder: recorderFrameDone(); break;
+    case Backend::headless: break;
+    }
+}
+
+uint64_t platformFramesPresented()
+{
+    return framesPresented;
+}

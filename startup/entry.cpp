@@ -1,0 +1,67 @@
+// entry.cpp — the entry point, the fixed start-up order and the one way out.
+#include <cstddef>
+
+#include "display/display.h"
+#include "fpu/fpu.h"
+#include "music/music.h"
+#include "platform/platform.h"
+#include "startup/startup.h"
+
+uint32_t savedPspSelector;
+
+namespace {
+
+// DOS strings: line feed before carriage return, then the "$" of the print service.
+constexpr char creditLine[] = "kradulf6:random bagger door verscheidene botte lieden\n\r$";
+constexpr char exitWord[] = "dork!\n\r$";
+
+}  // namespace
+
+void initScreenDefaults()
+{
+    screenGeometry.pixelCount = screenGeometry.width * screenGeometry.height;
+    // The first 256 draws of the program: the scene set-ups find the generator this far on.
+    for (int i = 0; i < 256; ++i) {
+        nextRandom();
+    }
+}
+
+void initSystems()
+{
+    arenaInit(arenaArea(), arenaAreaSize);
+    initScreenDefaults();
+}
+
+void programEntry()
+{
+    savedPspSelector = dosPspSelector();
+    fpuInit();
+
+    screenGeometry.width = frameWidth;
+    screenGeometry.height = frameHeight;
+    dosPrintString(creditLine);
+    initSystems();
+    initTextDisplay();
+    screenGeometry.width = frameWidth;
+    screenGeometry.height = frameHeight;
+    screenGeometry.pixelCount = frameWidth * frameHeight;
+    for (int32_t i = 0; i < 200; ++i) {
+        screenGeometry.rowStart[static_cast<size_t>(i)] = frameWidth * i;
+    }
+    frameBuffer = allocOrDieAs<PixelRGB>(64000);
+    startMusic(0);
+    runSchedule();
+}
+
+void shutdownSystems()
+{
+    stopMusic();  // only if it ever played
+    biosSetVideoMode(3);  // the standard 80 x 25 console, 16-scanline characters again
+}
+
+void fatalExit()
+{
+    shutdownSystems();
+    dosPrintString(exitWord);
+    dosTerminate(0);
+}
