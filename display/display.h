@@ -54,3 +54,22 @@ void checkExitKey();
 // ---------------------------------------------------------------------------------------------------
 // Colour lookup tables
 // ---------------------------------------------------------------------------------------------------
+
+// ScaleTable and FadeTable are the two halves of one 65536-byte block, so that a level s = 0..255 indexes
+// both without a branch: row s darkens for s < 128 (ScaleTable row s) and lightens from 128 on (FadeTable
+// row s - 128).  Both blocks come from the Arena and live for the whole run.
+struct ColourTables {
+    uint8_t* scaleTable;     // [i * 256 + j] = (i * j) / 127, i = 0..127
+    uint8_t* fadeTable;      // scaleTable + 32768: [i * 256 + j] = j moved towards 255 by level i of 127
+    uint8_t* saturateTable;  // [k] = min(k, 255), k = 0..511: the saturated sum of two channel values
+};
+extern ColourTables colourTables;
+
+// Allocates and fills the three tables; called once by initSystems.
+void buildColourTables();
+
+// Row s, column c of the 256-row light table formed by ScaleTable and FadeTable.
+inline uint8_t lightLevel(uint32_t s, uint32_t c)
+{
+    return colourTables.scaleTable[s * 256 + c];
+}

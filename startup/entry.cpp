@@ -30,6 +30,7 @@ void initSystems()
 {
     arenaInit(arenaArea(), arenaAreaSize);
     initScreenDefaults();
+    buildColourTables();
 }
 
 void programEntry()
