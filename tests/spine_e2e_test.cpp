@@ -1,0 +1,134 @@
+// The real binary, run as a user would: the command line, the console bytes, the recorder's log.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+constexpr char creditLine[] = "kradulf6:random bagger door verscheidene botte lieden\n\r";
+constexpr char exitWord[] = "dork!\n\r";
+
+TEST(CommandLine, UsageErrorsGoToStandardErrorWithStatusTwo)
+{
+    TempDir dir;
+    for (const char* args : {"--bogus", "extra", "--fps 30", "--record", "--record x --fps 0",
+                             "--record x --fps 1001", "--record x --seconds -1", "--record x --seconds abc",
+                             "--record ''"}) {
+        const RunResult r = runIn(dir.path, binary() + " " + args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_NE(r.err.find("usage: kradulf6"), std::string::npos) << args;
+    }
+}
+
+TEST(CommandLine, HelpAndVersionSucceed)
+{
+    TempDir dir;
+    const RunResult help = runIn(dir.path, binary() + " --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--record DIR"), std::string::npos);
+    const RunResult version = runIn(dir.path, binary() + " --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("kradulf6 ", 0), 0u);
+}
+
+TEST(CommandLine, WithoutATerminalThePresentationRefusesInOneLine)
+{
+    TempDir dir;
+    const RunResult r = runIn(dir.path, binary());
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("not a terminal"), std::string::npos);
+}
+
+// Console output: the credit line first, then only progress marks, then the exit word.
+TEST(Recorder, ConsoleShowsTheCreditLineProgressMarksAndTheExitWord)
+{
+    TempDir dir;
+    const RunResult r = runIn(dir.path, binary() + " --record out --seconds 0.1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(r.out.rfind(creditLine, 0), 0u) << r.out;
+    ASSERT_GE(r.out.size(), sizeof creditLine - 1 + sizeof exitWord - 1);
+    EXPECT_EQ(r.out.substr(r.out.size() - (sizeof exitWord - 1)), exitWord);
+    std::string marks = r.out.substr(sizeof creditLine - 1, r.out.size() - (sizeof creditLine - 1) - (sizeof exitWord - 1));
+    for (const std::string mark : {"\u2219", "\u25A0"}) {
+        for (size_t at; (at = marks.find(mark)) != std::string::npos;) {
+            marks.erase(at, mark.size());
+        }
+    }
+    EXPECT_EQ(marks, "") << "only progress marks between the credit line and the exit word";
+}
+
+struct LogLine {
+    long frame, demoTime, order, row;
+};
+
+std::vector<LogLine> readLog(const std::filesystem::path& path)
+{
+    std::istringstream in(readFile(path));
+    std::string header;
+    std::getline(in, header);
+    EXPECT_EQ(header, "frame\tdemoTime\tmusicOrder\tmusicRow");
+    std::vector<LogLine> lines;
+    for (LogLine l{}; in >> l.frame >> l.demoTime >> l.order >> l.row;) {
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// The player's timer reads -(65536 + 20296) at the start and each tick adds 20296 clocks; a row is three
+// ticks, so order k, row r begins at timer (3 * (64k + r) - 1) * 20296.  After order 23 comes order 12.
+void expectedPosition(int64_t timer, long& order, long& row)
+{
+    const int64_t rows = timer < -20296 ? 0 : (timer + 20296) / 20296 / 3;
+    order = static_cast<long>(rows / 64);
+    if (order >= 24) {
+        order = 12 + (order - 12) % 12;
+    }
+    row = static_cast<long>(rows % 64);
+}
+
+TEST(Recorder, FrameLogFollowsTheTimerFromItsVirtualClock)
+{
+    TempDir dir;
+    const RunResult r = runIn(dir.path, binary() + " --record out --seconds 7 --fps 50");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<LogLine> log = readLog(dir.path / "out" / "frames.tsv");
+    ASSERT_EQ(log.size(), 350u);
+    long firstOfOrder2 = -1;
+    for (size_t n = 0; n < log.size(); ++n) {
+        const int64_t timer = static_cast<int64_t>(n) * 1193182 / 50 - (65536 + 20296);
+        long order = 0, row = 0;
+        expectedPosition(timer, order, row);
+        ASSERT_EQ(log[n].frame, static_cast<long>(n));
+        ASSERT_EQ(log[n].demoTime, timer / 298) << n;
+        ASSERT_EQ(log[n].order, order) << n;
+        ASSERT_EQ(log[n].row, row) << n;
+        if (order == 2 && firstOfOrder2 < 0) {
+            firstOfOrder2 = static_cast<long>(n);
+        }
+    }
+    EXPECT_EQ(log.front().demoTime, -288);
+    // Order 2 begins at demoTime 26085: the first frame of order 2 is the first at or past it.
+    ASSERT_GT(firstOfOrder2, 0);
+    EXPECT_GE(log[static_cast<size_t>(firstOfOrder2)].demoTime, 26085);
+    EXPECT_LT(log[static_cast<size_t>(firstOfOrder2) - 1].demoTime, 26085);
+    EXPECT_TRUE(std::filesystem::exists(dir.path / "out" / "frame-00349.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path / "out" / "frame-00350.png"));
+}
+
+TEST(Recorder, AnUnwritableDirectoryIsReportedInOneLine)
+{
+    TempDir dir;
+    std::ofstream(dir.path / "file") << "x";
+    const RunResult r = runIn(dir.path, binary() + " --record file/sub --seconds 0.1");
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+}  // namespace
