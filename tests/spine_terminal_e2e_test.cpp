@@ -56,7 +56,8 @@ TEST(Terminal, TerminationSignalEndsItThroughTheSameExit)
 {
     TmuxSession t(binary());
     ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }));
-    t.tmux("run-shell 'pkill -TERM -f \"^" + binary() + "$\"'");
+    // Only this session's program: the pane's shell is its parent.
+    runIn(t.dir.path, "pkill -TERM -x -P " + t.query("#{pane_pid}") + " kradulf6");
     expectRestored(t);
 }
 
