@@ -104,6 +104,7 @@ void dosTerminate(uint8_t status)
     switch (platformConfig().backend) {
     case Backend::terminal: terminalShutdown(); break;
     case Backend::recorder: recorderShutdown(); break;
+    case Backend::window: windowShutdown(); break;
     case Backend::headless: break;
     }
     std::exit(status);

@@ -15,6 +15,7 @@ namespace {
 
 constexpr char usage[] =
     "usage: kradulf6                 show the presentation in this terminal (Escape or ] ends it)\n"
+    "       kradulf6 --window          show it in a window, as a VGA monitor did (F11: full screen)\n"
     "       kradulf6 --record DIR [--fps N] [--seconds S]\n"
     "                                record it offline: DIR/frame-NNNNN.png, DIR/frames.tsv\n"
     "                                (N frames per second of music time, default 60;\n"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
     const option options[] = {
         {"help", no_argument, nullptr, 'h'},      {"version", no_argument, nullptr, 'v'},
         {"record", required_argument, nullptr, 'r'}, {"fps", required_argument, nullptr, 'f'},
+        {"window", no_argument, nullptr, 'w'},
         {"seconds", required_argument, nullptr, 's'}, {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
@@ -46,9 +48,18 @@ int main(int argc, char** argv)
         switch (c) {
         case 'h': std::fputs(usage, stdout); return 0;
         case 'v': std::puts("kradulf6 " KRADULF6_VERSION); return 0;
+        case 'w':
+            if (config.backend == Backend::recorder) {
+                badUsage("--window and --record exclude each other");
+            }
+            config.backend = Backend::window;
+            break;
         case 'r':
             if (*optarg == '\0') {
                 badUsage("--record needs a directory");
+            }
+            if (config.backend == Backend::window) {
+                badUsage("--window and --record exclude each other");
             }
             config.backend = Backend::recorder;
             config.recordDirectory = optarg;

@@ -11,6 +11,7 @@ enum class Backend {
     headless,  // nothing is shown: the tests' machine
     terminal,  // the picture in the terminal (the default)
     recorder,  // PNG frames, a frame log and the audio, on a virtual clock
+    window,    // the VGA screen as a monitor showed it, in a window
 };
 
 struct PlatformConfig {
@@ -98,6 +99,11 @@ void terminalStart();
 void terminalDisplayChanged();  // picture mode entered or left
 void terminalFrameDone();
 void terminalShutdown();
+
+bool windowStart();
+void windowDisplayChanged();
+void windowFrameDone();
+void windowShutdown();
 
 bool recorderStart();
 void recorderFrameDone();

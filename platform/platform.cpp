@@ -16,6 +16,7 @@ bool platformStart(const PlatformConfig& wanted)
     switch (config.backend) {
     case Backend::terminal: terminalStart(); return true;
     case Backend::recorder: return recorderStart();
+    case Backend::window: return windowStart();
     case Backend::headless: return true;
     }
     return false;

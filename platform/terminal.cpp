@@ -6,7 +6,6 @@
 // program still leaves through its one exit path; crash signals restore the terminal and re-raise.
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 
 #include "platform/pc.h"
 #include "platform/platform.h"
+#include "platform/scanout_clock.h"
 #include "platform/terminal_encoder.h"
 
 namespace {
@@ -34,17 +34,9 @@ struct TerminalState {
     ColourMode colourMode;
     TerminalEncoder encoder;
     Picture picture;
-    int64_t firstSlotNs;  // scan-out slots are firstSlotNs + k * period, for ever
-    int64_t lastSlot;
+    ScanOutClock scanOut;
 };
 TerminalState terminal;
-
-int64_t nowNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 // write(2) in a loop; async-signal-safe.
 void writeOut(const char* data, size_t size)
@@ -176,22 +168,6 @@ void readKeys()
     }
 }
 
-// Blocks until the next scan-out slot, as a wait for vertical retrace would; a late frame takes the
-// next free slot instead of catching up.
-void waitForSlot()
-{
-    const int64_t now = nowNs();
-    int64_t slot = (now - terminal.firstSlotNs + scanOutPeriodNs - 1) / scanOutPeriodNs;
-    if (slot <= terminal.lastSlot) {
-        slot = terminal.lastSlot + 1;
-    }
-    terminal.lastSlot = slot;
-    const int64_t deadline = terminal.firstSlotNs + slot * scanOutPeriodNs;
-    const timespec at{static_cast<time_t>(deadline / 1000000000), static_cast<long>(deadline % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
-}
-
 }  // namespace
 
 void terminalStart()
@@ -220,8 +196,7 @@ void terminalDisplayChanged()
         writeOut(enterPicture, sizeof enterPicture - 1);
         terminal.pictureShown = 1;
         relayout();
-        terminal.firstSlotNs = nowNs();
-        terminal.lastSlot = -1;
+        scanOutClockStart(terminal.scanOut, scanOutPeriodNs);
     } else if (!vgaPictureMode() && terminal.pictureShown) {
         writeOut(leavePicture, sizeof leavePicture - 1);
         terminal.pictureShown = 0;
@@ -241,7 +216,7 @@ void terminalFrameDone()
     }
     vgaRenderPicture(terminal.picture);
     const std::string& bytes = terminalEncodeFrame(terminal.encoder, terminal.picture);
-    waitForSlot();
+    waitForScanOut(terminal.scanOut);  // as a wait for vertical retrace
     writeOut(bytes.data(), bytes.size());
 }
 

@@ -34,8 +34,11 @@ constexpr uint8_t mode3MaximumScanLine = 0x4F;  // 16-scanline characters (and t
 
 void displayChanged()
 {
-    if (platformConfig().backend == Backend::terminal) {
-        terminalDisplayChanged();
+    switch (platformConfig().backend) {
+    case Backend::terminal: terminalDisplayChanged(); break;
+    case Backend::window: windowDisplayChanged(); break;
+    case Backend::recorder:
+    case Backend::headless: break;
     }
 }
 
@@ -141,6 +144,7 @@ void vgaFrameDone()
     switch (platformConfig().backend) {
     case Backend::terminal: terminalFrameDone(); break;
     case Backend::recorder: recorderFrameDone(); break;
+    case Backend::window: windowFrameDone(); break;
     case Backend::headless: break;
     }
 }

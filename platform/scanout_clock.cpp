@@ -1,0 +1,34 @@
+// scanout_clock.cpp — absolute refresh deadlines.
+#include "platform/scanout_clock.h"
+
+#include <time.h>
+
+#include <cerrno>
+
+int64_t monotonicNowNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void scanOutClockStart(ScanOutClock& clock, int64_t periodNs)
+{
+    clock.periodNs = periodNs;
+    clock.firstSlotNs = monotonicNowNs();
+    clock.lastSlot = -1;
+}
+
+void waitForScanOut(ScanOutClock& clock)
+{
+    const int64_t now = monotonicNowNs();
+    int64_t slot = (now - clock.firstSlotNs + clock.periodNs - 1) / clock.periodNs;
+    if (slot <= clock.lastSlot) {
+        slot = clock.lastSlot + 1;
+    }
+    clock.lastSlot = slot;
+    const int64_t deadline = clock.firstSlotNs + slot * clock.periodNs;
+    const timespec at{static_cast<time_t>(deadline / 1000000000), static_cast<long>(deadline % 1000000000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}

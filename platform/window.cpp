@@ -1,0 +1,216 @@
+// window.cpp — the window backend: the emulated VGA as a monitor showed it, in an SDL2 window.
+//
+// Mode 3 on a VGA is 720 x 400: 80 columns of 9-dot cells, here 100 rows of 4 scanlines.  The left half
+// block 0xDD is 0xF0 on every glyph row and, being one of the line-graphics characters 0xC0..0xDF, repeats
+// its eighth column into the ninth, which is off: so a cell shows 4 foreground dots and 5 background dots.
+// The monitor stretched the 720 x 400 raster to a 4:3 picture; the window keeps that aspect at any size.
+#include <SDL.h>
+
+#include <array>
+#include <cstdio>
+
+#include "platform/pc.h"
+#include "platform/platform.h"
+#include "platform/scanout_clock.h"
+
+namespace {
+
+constexpr int rasterWidth = 720;
+constexpr int rasterHeight = 400;
+constexpr int cellDots = 9;
+constexpr int cellScanlines = 4;
+// 28.322 MHz dot clock, 900 x 449 total: 70.087 Hz.  Vsync paces the window where the display has one;
+// this clock keeps the same pace where it has none (a virtual X server).
+constexpr int64_t refreshNs = 1000000000LL * 900 * 449 / 28322000;
+
+struct WindowState {
+    SDL_Window* window;
+    SDL_Renderer* renderer;
+    SDL_Texture* texture;
+    ScanOutClock scanOut;
+    bool shown;
+    uint8_t pendingRelease;  // a release that came with its press: shown at the next sample
+    std::array<uint32_t, rasterWidth * rasterHeight> raster;
+};
+WindowState screen;
+
+// The set-1 make code of a key by its position (SDL scancode, a US layout's character at that place).
+uint8_t makeCodeOf(SDL_Scancode key)
+{
+    if (key >= SDL_SCANCODE_A && key <= SDL_SCANCODE_Z) {
+        return scanCodeOfCharacter(static_cast<char>('a' + (key - SDL_SCANCODE_A)));
+    }
+    if (key >= SDL_SCANCODE_1 && key <= SDL_SCANCODE_0) {
+        return scanCodeOfCharacter("1234567890"[key - SDL_SCANCODE_1]);
+    }
+    switch (key) {
+    case SDL_SCANCODE_ESCAPE: return scanEscape;
+    case SDL_SCANCODE_RETURN: return scanCodeOfCharacter('\r');
+    case SDL_SCANCODE_BACKSPACE: return 0x0E;
+    case SDL_SCANCODE_TAB: return scanCodeOfCharacter('\t');
+    case SDL_SCANCODE_SPACE: return scanCodeOfCharacter(' ');
+    case SDL_SCANCODE_MINUS: return scanCodeOfCharacter('-');
+    case SDL_SCANCODE_EQUALS: return scanCodeOfCharacter('=');
+    case SDL_SCANCODE_LEFTBRACKET: return scanCodeOfCharacter('[');
+    case SDL_SCANCODE_RIGHTBRACKET: return scanCodeOfCharacter(']');
+    case SDL_SCANCODE_BACKSLASH: return scanCodeOfCharacter('\\');
+    case SDL_SCANCODE_SEMICOLON: return scanCodeOfCharacter(';');
+    case SDL_SCANCODE_APOSTROPHE: return scanCodeOfCharacter('\'');
+    case SDL_SCANCODE_GRAVE: return scanCodeOfCharacter('`');
+    case SDL_SCANCODE_COMMA: return scanCodeOfCharacter(',');
+    case SDL_SCANCODE_PERIOD: return scanCodeOfCharacter('.');
+    case SDL_SCANCODE_SLASH: return scanCodeOfCharacter('/');
+    default: return 0;
+    }
+}
+
+// The data port keeps only the latest code.  A tap whose press and release both arrive between two
+// samples would never be seen, so such a release waits for the next frame.
+void pollEvents()
+{
+    if (screen.pendingRelease != 0) {
+        keyboardLatch(screen.pendingRelease);
+        screen.pendingRelease = 0;
+    }
+    bool pressed = false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_QUIT: keyboardInterrupt(); break;  // closing the window ends the program like Escape
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const SDL_Scancode key = event.key.keysym.scancode;
+            if (key == SDL_SCANCODE_F11 && event.type == SDL_KEYDOWN) {
+                const bool full = (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                SDL_SetWindowFullscreen(screen.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                break;
+            }
+            const uint8_t code = makeCodeOf(key);
+            if (code == 0 || event.key.repeat != 0) {
+                break;
+            }
+            if (event.type == SDL_KEYDOWN) {
+                keyboardLatch(code);
+                screen.pendingRelease = 0;
+                pressed = true;
+            } else if (pressed) {
+                screen.pendingRelease = static_cast<uint8_t>(code | 0x80);
+            } else {
+                keyboardLatch(static_cast<uint8_t>(code | 0x80));
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+// The raster as the VGA's dot stream: each cell through the attribute controller and the DAC.
+void renderRaster()
+{
+    std::array<uint32_t, 16> colour{};
+    for (size_t k = 0; k < 16; ++k) {
+        const size_t d = vga.attributePalette[k] * 3u;
+        colour[k] = 0xFF000000u | static_cast<uint32_t>(dacTo8Bit(vga.dac[d]) << 16 | dacTo8Bit(vga.dac[d + 1]) << 8 |
+                                                        dacTo8Bit(vga.dac[d + 2]));
+    }
+    for (int row = 0; row < pictureHeight; ++row) {
+        uint32_t* line = &screen.raster[static_cast<size_t>(row * cellScanlines * rasterWidth)];
+        for (int column = 0; column < textColumns; ++column) {
+            const size_t cell = static_cast<size_t>((row * textColumns + column) * 2);
+            const uint8_t character = vga.textMemory[cell];
+            const uint8_t attribute = vga.textMemory[cell + 1];
+            const uint32_t fg = colour[attribute & 15];
+            const uint32_t bg = colour[vga.blinking ? (attribute >> 4) & 7 : attribute >> 4];
+            // Dots lit by the half blocks and the full block; other characters show as background.
+            const uint16_t dots = character == 0xDD ? 0x1E0 : character == 0xDE ? 0x01F : character == 0xDB ? 0x1FF : 0;
+            uint32_t* out = line + column * cellDots;
+            for (int dot = 0; dot < cellDots; ++dot) {
+                out[dot] = (dots >> (cellDots - 1 - dot) & 1) != 0 ? fg : bg;
+            }
+        }
+        for (int scanline = 1; scanline < cellScanlines; ++scanline) {
+            std::copy(line, line + rasterWidth, line + scanline * rasterWidth);
+        }
+    }
+}
+
+// The largest 4:3 rectangle in the window, centred.
+SDL_Rect pictureRect()
+{
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(screen.renderer, &w, &h);
+    SDL_Rect r{0, 0, w, w * 3 / 4};
+    if (r.h > h) {
+        r.h = h;
+        r.w = h * 4 / 3;
+    }
+    r.x = (w - r.w) / 2;
+    r.y = (h - r.h) / 2;
+    return r;
+}
+
+}  // namespace
+
+bool windowStart()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "kradulf6: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    screen.window = SDL_CreateWindow("kradulf6", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    screen.renderer = screen.window
+                          ? SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_PRESENTVSYNC)
+                          : nullptr;
+    screen.texture = screen.renderer ? SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                         SDL_TEXTUREACCESS_STREAMING, rasterWidth, rasterHeight)
+                                     : nullptr;
+    if (screen.texture == nullptr) {
+        std::fprintf(stderr, "kradulf6: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void windowDisplayChanged()
+{
+    if (vgaPictureMode() && !screen.shown) {
+        SDL_ShowWindow(screen.window);
+        SDL_RaiseWindow(screen.window);
+        scanOutClockStart(screen.scanOut, refreshNs);
+        screen.shown = true;
+    } else if (!vgaPictureMode() && screen.shown) {
+        SDL_HideWindow(screen.window);
+        screen.shown = false;
+    }
+}
+
+void windowFrameDone()
+{
+    pollEvents();
+    if (!screen.shown) {
+        return;
+    }
+    renderRaster();
+    SDL_UpdateTexture(screen.texture, nullptr, screen.raster.data(), rasterWidth * 4);
+    SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(screen.renderer);
+    const SDL_Rect r = pictureRect();
+    SDL_RenderCopy(screen.renderer, screen.texture, nullptr, &r);
+    waitForScanOut(screen.scanOut);
+    SDL_RenderPresent(screen.renderer);
+}
+
+void windowShutdown()
+{
+    if (screen.window != nullptr) {
+        SDL_DestroyTexture(screen.texture);
+        SDL_DestroyRenderer(screen.renderer);
+        SDL_DestroyWindow(screen.window);
+        screen.window = nullptr;
+        screen.shown = false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
