@@ -7,7 +7,7 @@ void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sour
 {
     const ScreenGeometry& g = screenGeometry;
     if (w <= 0 || h <= 0 || x > g.width || static_cast<int64_t>(x) + w < 0 || y > g.height ||
-        static_cast<int64_t>(y) + h < 0) {
+        static_cast<int64_t>(y) + h < 0 || sourceWidth <= 0 || sourceHeight <= 0) {
         return;
     }
     // Columns: a 16.16 count of source pixels per destination pixel, worked out in extended precision.
@@ -52,21 +52,25 @@ void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sour
 void blitPicture(int32_t x, int32_t y, int32_t w, int32_t h, const PixelRGB* source, PixelRGB* destination)
 {
     const ScreenGeometry& g = screenGeometry;
-    if (x > g.width || static_cast<int64_t>(x) + w < 0 || y > g.height || static_cast<int64_t>(y) + h < 0) {
+    if (w <= 0 || h <= 0 || x > g.width || static_cast<int64_t>(x) + w < 0 || y > g.height ||
+        static_cast<int64_t>(y) + h < 0) {
         return;
     }
-    for (int32_t r = 0; r < h; ++r, source += w) {
-        const int64_t rowOffset = (static_cast<int64_t>(y) + r) * g.width;
+    // The source moves on by one picture row for every row, drawn or skipped, and by one pixel for every
+    // column, drawn or clipped.
+    for (int64_t r = 0; r < h; ++r) {
+        const int64_t rowOffset = (y + r) * g.width;
         if (rowOffset >= g.pixelCount) {
             break;
         }
         if (rowOffset < 0) {
             continue;
         }
-        for (int32_t k = 0; k < w; ++k) {
-            const int64_t column = static_cast<int64_t>(x) + k;
+        const PixelRGB* in = source + r * w;
+        for (int64_t k = 0; k < w; ++k) {
+            const int64_t column = x + k;
             if (column >= 0 && column < g.width && rowOffset + column < g.pixelCount) {
-                destination[rowOffset + column] = source[k];
+                destination[rowOffset + column] = in[k];
             }
         }
     }
