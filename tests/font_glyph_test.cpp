@@ -38,6 +38,8 @@ struct GlyphTarget {
 class Font : public testing::Test {
 protected:
     SyntheticFont font{makeCodedFont()};
+    // Text bitmaps are drawn with the FrameBuffer's height of 100 and only the width changed.
+    void SetUp() override { TearDown(); }
     void TearDown() override
     {
         screenGeometry.width = frameWidth;
@@ -191,6 +193,7 @@ TEST_F(Font, CharactersFarRightDrawNothing)
 
 TEST(FontMissing, WithoutAFontTextureNothingIsDrawn)
 {
+    screenGeometry.height = frameHeight;
     PixelRGB* const generated = textures.fontTexture;
     textures.fontTexture = nullptr;
     std::vector<PixelRGB> bitmap(256 * 32, untouched);
