@@ -29,7 +29,8 @@ struct Destination {
     bool guardsIntact() const
     {
         for (int32_t i = 0; i < guardPixels; ++i) {
-            if (memory[static_cast<size_t>(i)] != guardValue || memory[memory.size() - 1 - static_cast<size_t>(i)] != guardValue) {
+            const auto j = static_cast<size_t>(i);
+            if (memory[j] != guardValue || memory[memory.size() - 1 - j] != guardValue) {
                 return false;
             }
         }

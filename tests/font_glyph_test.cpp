@@ -24,7 +24,8 @@ struct GlyphTarget {
     bool guardsIntact() const
     {
         for (int32_t i = 0; i < width; ++i) {
-            if (memory[static_cast<size_t>(i)] != untouched || memory[memory.size() - 1 - static_cast<size_t>(i)] != untouched) {
+            const auto j = static_cast<size_t>(i);
+            if (memory[j] != untouched || memory[memory.size() - 1 - j] != untouched) {
                 return false;
             }
         }
@@ -109,7 +110,9 @@ TEST_F(Font, AGlyphIsClippedAtEveryEdge)
                 const int64_t k = static_cast<int64_t>(col) - c.x;
                 const int64_t row = static_cast<int64_t>(r) - c.y;
                 const bool drawn = k >= 1 && k < 32 && row >= 0 && row < 32;
-                ASSERT_EQ(t.at(col, r), drawn ? codedTexel(g, static_cast<int32_t>(row), static_cast<int32_t>(k)) : untouched)
+                const PixelRGB expected =
+                    drawn ? codedTexel(g, static_cast<int32_t>(row), static_cast<int32_t>(k)) : untouched;
+                ASSERT_EQ(t.at(col, r), expected)
                     << "at " << c.x << "," << c.y << ": pixel " << col << "," << r;
             }
         }

@@ -9,21 +9,22 @@
 
 namespace {
 
-// A 256 x 32 title whose pixel (column, row) carries its position: red 0x20, green row, blue column.
+// A title pixel that carries its position: red 0x20, green its row, blue its column.
+PixelRGB titleTexel(int32_t column, int32_t row)
+{
+    return 0x00200000u | static_cast<uint32_t>(row) << 8 | static_cast<uint32_t>(column);
+}
+
+// A 256 x 32 title whose pixel (column, row) is titleTexel (column, row).
 TextBitmap makeCodedTitle(std::vector<PixelRGB>& pixels)
 {
     pixels.resize(256 * 32);
     for (int32_t r = 0; r < 32; ++r) {
         for (int32_t c = 0; c < 256; ++c) {
-            pixels[static_cast<size_t>(r * 256 + c)] = 0x00200000u | static_cast<uint32_t>(r) << 8 | static_cast<uint32_t>(c);
+            pixels[static_cast<size_t>(r * 256 + c)] = titleTexel(c, r);
         }
     }
     return {256, 32, pixels.data()};
-}
-
-PixelRGB titleTexel(int32_t column, int32_t row)
-{
-    return 0x00200000u | static_cast<uint32_t>(row) << 8 | static_cast<uint32_t>(column);
 }
 
 // The rectangle of FrameBuffer pixels that are not black.

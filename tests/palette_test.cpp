@@ -90,7 +90,8 @@ TEST(ShadePalette, EveryPaletteGivesItsTableOfEntries)
 TEST(ShadePalette, EachRuleFormIsCutTowardZeroAndLimitedTo63)
 {
     // Shade 15 of k*k/7 is 32.14..., of k*k*0.3 67.5 -> 63, of k*4.2 63.0 (whole, so not cut to 62).
-    fillShadePalette({ShadeRuleForm::squareOver, 7.0L}, {ShadeRuleForm::squareTimes, 0.3L}, {ShadeRuleForm::times, 4.2L});
+    fillShadePalette({ShadeRuleForm::squareOver, 7.0L}, {ShadeRuleForm::squareTimes, 0.3L},
+                     {ShadeRuleForm::times, 4.2L});
     EXPECT_EQ(describe(paletteState.shadePalette[15]), "32/63/62");
     EXPECT_EQ(describe(paletteState.shadePalette[3]), "1/2/12");
 }
@@ -184,7 +185,8 @@ TEST_F(Flash, BrightnessFallsOneLevelEveryFiveUnitsAfterTheReset)
                           {310, 1}, {314, 1}, {315, 0}, {316, 0},   {5000, 0},        {2147483600, 0}};
     for (const Case& c : cases) {
         music.musicRow = 5;  // no reset row under either rule
-        paletteState.musicFlashStart = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(c.elapsed));
+        paletteState.musicFlashStart =
+            static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(c.elapsed));
         updateFlash(FlashReset::halfPattern);
         EXPECT_EQ(int{paletteState.flashBrightness}, int{c.brightness}) << "elapsed " << c.elapsed;
     }

@@ -43,7 +43,8 @@ inline bool readPicturePng(const std::string& path, int32_t& width, int32_t& hei
     height = static_cast<int32_t>(image.height);
     pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
     for (size_t i = 0; i < pixels.size(); ++i) {
-        pixels[i] = static_cast<uint32_t>(rgb[i * 3]) << 16 | static_cast<uint32_t>(rgb[i * 3 + 1]) << 8 | rgb[i * 3 + 2];
+        pixels[i] = static_cast<uint32_t>(rgb[i * 3]) << 16 | static_cast<uint32_t>(rgb[i * 3 + 1]) << 8 |
+                    rgb[i * 3 + 2];
     }
     return true;
 }

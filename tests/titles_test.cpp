@@ -127,7 +127,8 @@ TEST_F(Titles, TitleFramesShowInP1sColours)
     for (size_t i = 0; i < 5; ++i) {
         const TextBitmap& b = titleSequence.titleBitmaps[i];
         if (dir != nullptr) {
-            writePicturePng(std::string(dir) + "/bitmap-" + std::to_string(i + 1) + ".png", b.width, b.height, b.pixels);
+            const std::string name = "/bitmap-" + std::to_string(i + 1) + ".png";
+            writePicturePng(dir + name, b.width, b.height, b.pixels);
         }
         for (int32_t d : {8, 40, 100, 160, 240}) {
             clearFrame(frameBuffer, 0);
@@ -142,8 +143,8 @@ TEST_F(Titles, TitleFramesShowInP1sColours)
             }
             EXPECT_TRUE(lit) << "title " << i + 1 << " d " << d;
             if (dir != nullptr) {
-                writePicturePng(std::string(dir) + "/title-" + std::to_string(i + 1) + "-d" + std::to_string(d) + ".png",
-                                pictureWidth, pictureHeight, screen.data());
+                const std::string name = "/title-" + std::to_string(i + 1) + "-d" + std::to_string(d) + ".png";
+                writePicturePng(dir + name, pictureWidth, pictureHeight, screen.data());
             }
         }
     }
