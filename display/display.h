@@ -49,7 +49,98 @@ void checkExitKey();
 
 // ---------------------------------------------------------------------------------------------------
 // Shade palettes and flashes
+//
+// Each phase shows its 16 shades as a ramp from black towards a tint, written into the DAC registers
+// that the attribute colours select.  Filling the palette changes nothing on screen; only the two
+// uploads write the DAC.  The phases from order 8 on call updateFlash first in every frame: on the
+// beat the screen turns white and fades back to the plain palette within 315 demoTime units.
 // ---------------------------------------------------------------------------------------------------
+
+// One shade: three 6-bit DAC levels 0..63.
+struct ShadeColour {
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+};
+using ShadePalette = std::array<ShadeColour, 16>;
+
+// The DAC register that attribute colour k selects: what the BIOS set-up of mode 3 leaves in the
+// attribute controller, which the program never reprograms.
+inline constexpr std::array<uint8_t, 16> dacIndexMap = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
+// A channel's level for shade k is min(63, trunc(f(k))), with f one of three forms; the product or
+// quotient is formed in extended precision and cut toward zero.
+enum class ShadeRuleForm : uint8_t {
+    squareTimes,  // k * k * c
+    squareOver,   // k * k / c
+    times,        // k * c
+};
+struct ShadeRule {
+    ShadeRuleForm form;
+    long double c;
+};
+
+// Rising: shade k takes f(k).  Falling: shade k takes f(15 - k), the ramp reversed (shade 0 brightest).
+enum class ShadeOrder : uint8_t { rising, falling };
+
+struct PaletteRules {
+    ShadeRule red;
+    ShadeRule green;
+    ShadeRule blue;
+    ShadeOrder order;
+};
+
+// The palettes of the schedule.
+inline constexpr PaletteRules paletteP0 = {  // start-up, uploaded once after the display switch
+    {ShadeRuleForm::squareTimes, 0.5L}, {ShadeRuleForm::squareTimes, 0.25L}, {ShadeRuleForm::squareTimes, 0.125L},
+    ShadeOrder::rising};
+inline constexpr PaletteRules paletteP1 = {  // the four titles, orders 0 to 7
+    {ShadeRuleForm::squareOver, 7.5L}, {ShadeRuleForm::squareTimes, 0.5L}, {ShadeRuleForm::squareOver, 1.5L},
+    ShadeOrder::rising};
+inline constexpr PaletteRules paletteP2 = {  // filled when the first title ends, uploaded at order 8
+    {ShadeRuleForm::squareTimes, 0.125L}, {ShadeRuleForm::squareTimes, 0.25L}, {ShadeRuleForm::squareOver, 1.5L},
+    ShadeOrder::rising};
+inline constexpr PaletteRules paletteP3 = {  // orders 10 and 11
+    {ShadeRuleForm::squareTimes, 0.125L}, {ShadeRuleForm::squareTimes, 0.5L}, {ShadeRuleForm::squareTimes, 0.25L},
+    ShadeOrder::rising};
+inline constexpr PaletteRules paletteP4 = {  // orders 12 and 13, and from order 16 on
+    {ShadeRuleForm::times, 3.0L}, {ShadeRuleForm::times, 4.5L}, {ShadeRuleForm::times, 6.0L}, ShadeOrder::rising};
+inline constexpr PaletteRules paletteP5 = {  // orders 14 and 15
+    {ShadeRuleForm::squareTimes, 0.5L}, {ShadeRuleForm::squareTimes, 0.25L}, {ShadeRuleForm::squareOver, 6.0L},
+    ShadeOrder::rising};
+inline constexpr PaletteRules paletteP5r = {  // P5 reversed, while musicOrder is above 14
+    {ShadeRuleForm::squareTimes, 0.5L}, {ShadeRuleForm::squareTimes, 0.25L}, {ShadeRuleForm::squareOver, 6.0L},
+    ShadeOrder::falling};
+
+// The reset rows of the beat flash.
+enum class FlashReset : uint8_t {
+    halfPattern,  // musicRow & 31 == 0: rows 0 and 32 (orders 8 to 11)
+    patternEdge,  // musicRow mod 63 == 0: rows 0 and 63, so one long flash across each order boundary
+};
+
+struct PaletteState {
+    ShadePalette shadePalette;  // what the uploads send; the schedule fills it
+    int32_t musicFlashStart;    // demoTime of the last flash reset, shared by every flashing phase
+    uint8_t flashBrightness;    // 0..63: the brightening of the current frame
+};
+extern PaletteState paletteState;
+
+// Writes ShadePalette only: each channel of shade k is min(63, trunc(rule(k))), or rule(15 - k) when
+// falling.
+void fillShadePalette(ShadeRule red, ShadeRule green, ShadeRule blue, ShadeOrder order = ShadeOrder::rising);
+void fillShadePalette(const PaletteRules& palette);
+// For k = 0..15: DacIndexMap[k] to port 3C8h, then red, green, blue of shade k to port 3C9h.
+void uploadPalette();
+// Like uploadPalette, but each level written is min(63, level + amount), without wrap-around.
+// ShadePalette is unchanged.
+void uploadPaletteBrightened(uint8_t amount);
+// musicFlashStart := demoTime.  Called once, on entry to the first flashing phase, so that its first
+// frames flash as a frame on a reset row would even when the phase begins between reset rows.
+void startFlashes();
+// The first step of every frame of a flashing phase: on a reset row musicFlashStart := demoTime; then
+// flashBrightness := 63 - (demoTime - musicFlashStart) / 5 (truncated; 0 once negative), demoTime read
+// again; then uploadPaletteBrightened (flashBrightness).
+void updateFlash(FlashReset reset);
 
 // ---------------------------------------------------------------------------------------------------
 // Colour lookup tables

@@ -1,13 +1,31 @@
 // blit.cpp — the two picture blits shared by the title zoom, the flash pictures and the glow sprites.
+//
+// Both clip each row once and then run a short loop over the visible columns only.  Skipping the
+// clipped columns moves the source on exactly as stepping through them would: the scaled blit's
+// accumulator advances by xStep per skipped column (modulo 2^32, as it wraps), the copy by one pixel.
+#include <algorithm>
+
 #include "fpu/fpu.h"
 #include "scenes/scenes.h"
+
+namespace {
+
+// The saturated sum of two pixels channel by channel; the destination's top byte stays.
+inline PixelRGB addSaturated(PixelRGB dst, PixelRGB src, const uint8_t* saturate)
+{
+    return (dst & 0xFF000000u) | static_cast<uint32_t>(saturate[(dst >> 16 & 255) + (src >> 16 & 255)]) << 16 |
+           static_cast<uint32_t>(saturate[(dst >> 8 & 255) + (src >> 8 & 255)]) << 8 |
+           saturate[(dst & 255) + (src & 255)];
+}
+
+}  // namespace
 
 void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sourceWidth, int32_t sourceHeight,
                         const PixelRGB* source, PixelRGB* destination)
 {
     const ScreenGeometry& g = screenGeometry;
     if (w <= 0 || h <= 0 || x > g.width || static_cast<int64_t>(x) + w < 0 || y > g.height ||
-        static_cast<int64_t>(y) + h < 0) {
+        static_cast<int64_t>(y) + h < 0 || sourceWidth <= 0 || sourceHeight <= 0) {
         return;
     }
     // Columns: a 16.16 count of source pixels per destination pixel, worked out in extended precision.
@@ -16,8 +34,11 @@ void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sour
     // source takes row 15 for output row 3, not 16).
     const auto yStep = static_cast<float>(static_cast<long double>(sourceHeight) / h);
     const uint8_t* saturate = colourTables.saturateTable;
-    // The accumulator's integer part is 16 bits: at most 65536 source pixels are reachable.
+    // The accumulator's integer part is 16 bits: at most 65536 source pixels are reachable, and a source
+    // smaller than that is never read beyond its end.
     const int64_t sourcePixels = static_cast<int64_t>(sourceWidth) * sourceHeight;
+    const int64_t first = std::max<int64_t>(x, 0);
+    const auto skipped = static_cast<uint32_t>(static_cast<uint64_t>(first - x) * xStep);
     for (int32_t r = 0; r < h; ++r) {
         const int64_t rowOffset = (static_cast<int64_t>(y) + r) * g.width;
         if (rowOffset >= g.pixelCount) {
@@ -27,24 +48,16 @@ void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sour
             continue;
         }
         const int32_t s = truncToInt32(static_cast<long double>(r) * yStep);
-        auto accumulator = static_cast<uint32_t>(static_cast<int64_t>(s) * sourceWidth * 65536);
+        // A row ends at the destination's width, and never runs past its pixelCount.
+        const int64_t end =
+            std::min({static_cast<int64_t>(x) + w, static_cast<int64_t>(g.width), g.pixelCount - rowOffset});
+        auto accumulator = static_cast<uint32_t>(static_cast<int64_t>(s) * sourceWidth * 65536) + skipped;
         PixelRGB* out = destination + rowOffset;
-        for (int64_t c = x; c < static_cast<int64_t>(x) + w; ++c, accumulator += xStep) {
-            if (c >= g.width || rowOffset + c >= g.pixelCount) {
-                break;
-            }
-            if (c < 0) {
-                continue;
-            }
+        for (int64_t c = first; c < end; ++c, accumulator += xStep) {
             const uint32_t index = accumulator >> 16;
-            if (index >= sourcePixels) {
-                continue;  // a source smaller than the accumulator's reach: nothing is read outside it
+            if (index < sourcePixels) {
+                out[c] = addSaturated(out[c], source[index], saturate);
             }
-            const PixelRGB src = source[index];
-            PixelRGB& dst = out[c];
-            dst = (dst & 0xFF000000u) | static_cast<uint32_t>(saturate[(dst >> 16 & 255) + (src >> 16 & 255)]) << 16 |
-                  static_cast<uint32_t>(saturate[(dst >> 8 & 255) + (src >> 8 & 255)]) << 8 |
-                  saturate[(dst & 255) + (src & 255)];
         }
     }
 }
@@ -52,22 +65,26 @@ void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sour
 void blitPicture(int32_t x, int32_t y, int32_t w, int32_t h, const PixelRGB* source, PixelRGB* destination)
 {
     const ScreenGeometry& g = screenGeometry;
-    if (x > g.width || static_cast<int64_t>(x) + w < 0 || y > g.height || static_cast<int64_t>(y) + h < 0) {
+    if (w <= 0 || h <= 0 || x > g.width || static_cast<int64_t>(x) + w < 0 || y > g.height ||
+        static_cast<int64_t>(y) + h < 0) {
         return;
     }
-    for (int32_t r = 0; r < h; ++r, source += w) {
-        const int64_t rowOffset = (static_cast<int64_t>(y) + r) * g.width;
+    // The source moves on by one picture row for every row, drawn or skipped.
+    const int64_t first = std::max<int64_t>(-static_cast<int64_t>(x), 0);
+    for (int64_t r = 0; r < h; ++r) {
+        const int64_t rowOffset = (y + r) * g.width;
         if (rowOffset >= g.pixelCount) {
             break;
         }
         if (rowOffset < 0) {
             continue;
         }
-        for (int32_t k = 0; k < w; ++k) {
-            const int64_t column = static_cast<int64_t>(x) + k;
-            if (column >= 0 && column < g.width && rowOffset + column < g.pixelCount) {
-                destination[rowOffset + column] = source[k];
-            }
+        const int64_t end =
+            std::min({static_cast<int64_t>(w), static_cast<int64_t>(g.width) - x, g.pixelCount - rowOffset - x});
+        const PixelRGB* in = source + r * w;
+        const int64_t at = rowOffset + x;
+        for (int64_t k = first; k < end; ++k) {
+            destination[at + k] = in[k];
         }
     }
 }

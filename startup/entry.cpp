@@ -43,6 +43,8 @@ void programEntry()
     dosPrintString(creditLine);
     initSystems();
     initTextDisplay();
+    fillShadePalette(paletteP0);
+    uploadPalette();
     screenGeometry.width = frameWidth;
     screenGeometry.height = frameHeight;
     screenGeometry.pixelCount = frameWidth * frameHeight;
@@ -51,6 +53,7 @@ void programEntry()
     }
     frameBuffer = allocOrDieAs<PixelRGB>(64000);
     startMusic(0);
+    prepareTitles();
     runSchedule();
 }
 

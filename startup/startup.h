@@ -5,7 +5,10 @@
 // hands one out or ends the program, so no caller ever tests an allocation.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "scenes/scenes.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Arena: one static, zero-filled area carved first fit into blocks with a one-word header each.
@@ -77,3 +80,20 @@ void initScreenDefaults();
 [[noreturn]] void fatalExit();
 // The first half of fatalExit.
 void shutdownSystems();
+
+// ---------------------------------------------------------------------------------------------------
+// Title sequence: the five title bitmaps, rendered once, and the title frame of the first four phases.
+// ---------------------------------------------------------------------------------------------------
+
+struct TitleSequence {
+    // "kradulf6" 256 x 32, "melufa" and "prodix" 192 x 32, "gorvanto" 256 x 32, "textmode rulez" 448 x 32;
+    // the fifth is drawn over the 3D scenes of the last phase.
+    std::array<TextBitmap, 5> titleBitmaps;
+};
+extern TitleSequence titleSequence;
+
+// Start-up step 12: allocates all five pixel blocks, then renders each text at (0, 0) with
+// ScreenGeometry.width set to its bitmap's width; width is 160 again afterwards.
+void prepareTitles();
+// clearFrame, drawTitleZoom at titleZoomValue (demoTime), presentFrame.
+void drawTitleFrame(const TextBitmap& title);
