@@ -1,0 +1,3 @@
+#include "pictures.h"
+Bitmap drawLargePortrait() { Bitmap b; return b; }
+Bitmap drawSmallPortrait() { Bitmap b; return b; }
