@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A 256 x 256 picture, one byte per pixel, 1 = black (the PBM convention: the files show the pictures
 // as they appear on screen).
@@ -36,6 +37,14 @@ Bitmap drawFont();
 // The portraits: black drawings on white, inside largePortraitBox and smallPortraitBox.
 Bitmap drawLargePortrait();
 Bitmap drawSmallPortrait();
+
+// The portraits' shading before dithering: 256 x 256 grey levels, 255 white.
+std::vector<uint8_t> largePortraitShading();
+std::vector<uint8_t> smallPortraitShading();
+
+// The bits within `box` whose image under the scripts' three-pass blur is closest to `tone` (256 x 256
+// brightness values, 1 white); pixels of tone 1 stay white, everything outside the box is white.
+Bitmap ditherForBlur(const std::vector<double>& tone, PixelBox box);
 
 // Raw PBM (P4), rows top first, the most significant bit of a byte the leftmost pixel.
 bool writePbm(const std::string& path, const Bitmap& picture);

@@ -30,6 +30,13 @@ Grey asTexture(const Bitmap& picture)
     return texture;
 }
 
+Grey fromGrey(const std::vector<uint8_t>& grey)
+{
+    Grey image(pictureSize, pictureSize);
+    image.pixels = grey;
+    return image;
+}
+
 // The scripts' blur: (4 centre + 4 neighbours) / 8 per pass, wrapping at the texture's edges.
 Grey blurred(Grey texture, int passes)
 {
@@ -164,6 +171,8 @@ bool writePreviews(const std::string& directory, const Bitmap& font, const Bitma
            writePng(directory + "/zoom-rulez-126.png", enlarged(zoomed(rulez, 126), 4)) &&
            writePng(directory + "/portrait-large-4x.png", enlarged(cropped(asTexture(large), 128, 168), 4)) &&
            writePng(directory + "/portrait-small-4x.png", enlarged(cropped(asTexture(small), 72, 108), 4)) &&
+           writePng(directory + "/portrait-large-shading.png", enlarged(cropped(fromGrey(largePortraitShading()), 128, 168), 4)) &&
+           writePng(directory + "/portrait-small-shading.png", enlarged(cropped(fromGrey(smallPortraitShading()), 72, 108), 4)) &&
            writePng(directory + "/portrait-large-screen.png", enlarged(onScreen(blurred(asTexture(large), 3)), 4)) &&
            writePng(directory + "/portrait-small-screen.png", enlarged(onScreen(blurred(asTexture(small), 3)), 4));
 }
