@@ -32,6 +32,7 @@ struct Sitter {
     double shoulderRound;  // radius of the shoulders' rounding into the arms
     Clothes clothes;
     double necklineDepth;  // the lowest row of the garment's opening
+    double eyeSize;        // half the width of an eye, in head half-widths (small faces need larger eyes)
     uint32_t seed;         // for the hair's strands and the cloth's grain
 };
 
@@ -40,14 +41,14 @@ constexpr Sitter largeSitter{largePortraitBox,
                              61.5, 40, 27.8, 35,
                              HairStyle::shortSidePart, 0,
                              12.5, 86, 95, 52.8, 14,
-                             Clothes::jacketAndTie, 132, 1};
+                             Clothes::jacketAndTie, 132, 0.19, 1};
 
 constexpr Sitter smallSitter{smallPortraitBox,
                              35, 30, 15, 20,
                              35.2, 28.3, 18.5, 22.2,
                              HairStyle::longCentrePart, 74,
                              6.5, 56, 64, 26.8, 9,
-                             Clothes::scoopNeckTop, 68, 2};
+                             Clothes::scoopNeckTop, 68, 0.23, 2};
 
 struct Vec {
     double x, y, z;
@@ -170,15 +171,16 @@ double eyeTone(double dx, double dy, double halfWidth, double side)
     return -1;
 }
 
-// How much of the brow over an eye covers (dx, dy) from the eye's centre: a tapering arc.
-double browCover(double dx, double dy, double halfWidth, double side)
+// How much of the brow over an eye covers (dx, dy) from the eye's centre: a tapering arc whose thickness
+// is `weight` at its middle.
+double browCover(double dx, double dy, double halfWidth, double weight, double side)
 {
     const double o = dx * side / (1.3 * halfWidth);  // -1 inner end, 1 outer end
     if (o < -1 || o > 1) {
         return 0;
     }
     const double centre = -halfWidth * (1.05 + 0.3 * (1 - o * o) - 0.15 * o);
-    const double thickness = halfWidth * (0.42 - 0.2 * o);
+    const double thickness = weight * (1.3 - 0.6 * o);
     return std::abs(dy - centre) < thickness / 2 ? 1 - 0.4 * smoothStep(0.5, 1, o) : 0;
 }
 
@@ -188,14 +190,14 @@ double faceTone(const Sitter& s, Point p)
     const double u = (p.x - s.cx) / s.rx, v = (p.y - s.cy) / s.ry;
     const double inside = headInside(u, v);
     const double rim = (0.8 + 0.2 * smoothStep(0, 0.3, inside)) * (0.5 + 0.5 * smoothStep(0.01, 0.06, inside));
-    const double eyeHalf = 0.19 * s.rx;
+    const double eyeHalf = s.eyeSize * s.rx;
     double albedo = 0.93;
     for (const double side : {-1.0, 1.0}) {
         const double ex = s.cx + side * 0.36 * s.rx, ey = s.cy - 0.03 * s.ry;
         if (const double eye = eyeTone(p.x - ex, p.y - ey, eyeHalf, side); eye >= 0) {
             return eye * (side > 0 ? 0.85 : 1);
         }
-        albedo *= 1 - 0.85 * browCover(p.x - ex, p.y - ey, eyeHalf, side);
+        albedo *= 1 - 0.85 * browCover(p.x - ex, p.y - ey, eyeHalf, 0.06 * s.rx, side);
         if (inEllipse(p, s.cx + side * 0.09 * s.rx, s.cy + 0.44 * s.ry, 0.065 * s.rx, 0.035 * s.ry + 0.3)) {
             albedo *= 0.2;  // nostril
         }
