@@ -47,6 +47,7 @@ struct SphereHit {
 // The tables of both shade effects, built once by initShadeEffects and never freed.
 struct ShadeEffects {
     std::array<uint8_t, 64 * 64> lerpTable;     // [f * 64 + k] = (f * k) >> 6: 6-bit fraction f times difference k
+    std::array<int8_t, 64 * 128> lerpSteps;     // [f * 128 + 64 + d]: LerpTable's step for q - p = d, signed
     std::array<uint8_t, 256> layerWeightTable;  // a triangle 0, 2, ..., 254, 254, ..., 2, 0: weight of zoom value i
     std::array<int32_t, 8> layerOffsets;        // x0, y0, x1, y1, x2, y2, x3, y3: draws 307..314, 0..32767
     uint32_t* shadeTexture;                     // 256 x 256 cells from the Arena: min(blue / 5, 31) of IntroTextures[8]
@@ -72,33 +73,34 @@ void normalizeVector(std::array<double, 3>& vector);
 // SinTable[i] = sin(i * 0.00613591796875), CosTable[i] likewise, in extended precision stored as doubles.
 void buildSinCosTables();
 
-// p moved towards q by f / 64 of their difference, truncated towards p, in 8-bit arithmetic.  A
-// difference of 64 or more (ShadeTexture has none: its levels are 0..31) is taken mod 64 rather than
-// read past the fraction's row of LerpTable.
-inline uint8_t lerpShade(uint8_t p, uint8_t q, uint32_t f)
+// p moved towards q by f / 64 of their difference, truncated towards p: for q > p it is
+// p + LerpTable[f * 64 + (q - p)], otherwise p - LerpTable[f * 64 + (p - q)].  stepRow is
+// LerpSteps + f * 128.  Exact while |q - p| < 64, which levels 0..63 ensure (ShadeTexture's are 0..31,
+// and a blend of two levels lies between them); a larger difference is taken mod 128 rather than read
+// past the row.
+inline uint32_t lerpShade(uint32_t p, uint32_t q, const int8_t* stepRow)
 {
-    const uint8_t* row = shadeEffects.lerpTable.data() + f * 64;
-    return q > p ? static_cast<uint8_t>(p + row[(q - p) & 63]) : static_cast<uint8_t>(p - row[(p - q) & 63]);
+    return p + static_cast<uint32_t>(stepRow[(q - p + 64) & 127]);
 }
 
-// The level of a 256 x 256 texture of levels (the low byte of each cell) at (u, v) in 10.6 fixed point:
-// bits 6..13 the texel (mod 256, so the texture tiles), bits 0..5 the fraction.  The four texels blend
-// along u first, then along v; the result is the level times 4 in 8 bits, 0..124 for levels 0..31.
+// The level of a 256 x 256 texture of levels 0..63 (the low byte of each cell) at (u, v) in 10.6 fixed
+// point: bits 6..13 the texel (mod 256, so the texture tiles), bits 0..5 the fraction.  The four texels
+// blend along u first, then along v; the result is the level times 4 in 8 bits, 0..124 for levels 0..31.
 inline uint8_t sampleShade(const uint32_t* texture, uint16_t u, uint16_t v)
 {
     const uint32_t x = u >> 6 & 255;
     const uint32_t y = v >> 6 & 255;
     const uint32_t x1 = (x + 1) & 255;
     const uint32_t y1 = (y + 1) & 255;
-    const uint32_t fu = u & 63u;
-    const uint32_t fv = v & 63u;
-    const auto a = static_cast<uint8_t>(texture[y * 256 + x]);
-    const auto b = static_cast<uint8_t>(texture[y * 256 + x1]);
-    const auto c = static_cast<uint8_t>(texture[y1 * 256 + x]);
-    const auto d = static_cast<uint8_t>(texture[y1 * 256 + x1]);
-    const uint8_t top = lerpShade(a, b, fu);
-    const uint8_t bottom = lerpShade(c, d, fu);
-    return static_cast<uint8_t>(lerpShade(top, bottom, fv) * 4);
+    const int8_t* stepsU = shadeEffects.lerpSteps.data() + (u & 63u) * 128;
+    const int8_t* stepsV = shadeEffects.lerpSteps.data() + (v & 63u) * 128;
+    const uint32_t a = texture[y * 256 + x] & 255;
+    const uint32_t b = texture[y * 256 + x1] & 255;
+    const uint32_t c = texture[y1 * 256 + x] & 255;
+    const uint32_t d = texture[y1 * 256 + x1] & 255;
+    const uint32_t top = lerpShade(a, b, stepsU);
+    const uint32_t bottom = lerpShade(c, d, stepsU);
+    return static_cast<uint8_t>(lerpShade(top, bottom, stepsV) * 4);
 }
 
 // ---------------------------------------------------------------------------------------------------

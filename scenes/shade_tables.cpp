@@ -1,6 +1,7 @@
 // shade_tables.cpp — the tables of the two shade-index effects, built once at start-up.
 //
 //   LerpTable         64 x 64 bytes      fraction times difference, so the sampler never multiplies
+//   LerpSteps         64 x 128 bytes     the same with the sign of the difference, what the sampler reads
 //   LayerWeightTable  256 bytes          weight of a zoom layer at each zoom value
 //   LayerOffsets      8 words            texture offsets of the four zoom layers
 //   ShadeTexture      256 x 256 words    grey levels 0..31 (Arena)
@@ -22,11 +23,25 @@ constexpr double angleStep = 0.00613591796875;
 constexpr long double eyeZ = -5.0L;
 constexpr long double sphereRadiusSquared = 200.0L;
 
-void fillLerpTable()
+// The step of lerp(p, q, f) for d = q - p: LerpTable[f * 64 + d] for d > 0, otherwise
+// -LerpTable[f * 64 - d], so the sampler blends two levels with one lookup and no branch on the sign.
+// A difference of 64 (no blend of levels 0..63 has one) is taken mod 64, staying within the row.
+int32_t lerpStep(uint32_t f, int32_t d)
+{
+    const uint8_t* row = shadeEffects.lerpTable.data() + f * 64;
+    return d > 0 ? row[d & 63] : -row[-d & 63];
+}
+
+void fillLerpTables()
 {
     for (uint32_t f = 0; f < 64; ++f) {
         for (uint32_t k = 0; k < 64; ++k) {
             shadeEffects.lerpTable[f * 64 + k] = static_cast<uint8_t>((f * k) >> 6);
+        }
+    }
+    for (uint32_t f = 0; f < 64; ++f) {
+        for (int32_t d = -64; d < 64; ++d) {
+            shadeEffects.lerpSteps[f * 128 + 64 + d] = static_cast<int8_t>(lerpStep(f, d));
         }
     }
 }
@@ -105,7 +120,7 @@ void buildSinCosTables()
 
 void initShadeEffects()
 {
-    fillLerpTable();
+    fillLerpTables();
     fillLayerWeightTable();
     // The glow torus drew before us: these are the program's draws 307 to 314.  Each is below 32768, so
     // keeping 16 bits leaves it as drawn.

@@ -1,6 +1,8 @@
 // The two shade-index scenes: the sphere interior with its matrices, and the zoom layers.
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "music/music.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
@@ -340,3 +342,48 @@ TEST_F(ZoomLayers, DrawRendersAtDemoTimeAndPresentsTheIndices)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Whole frames, as hashes
+// ---------------------------------------------------------------------------------------------------
+
+uint32_t frameHash(const std::array<PixelRGB, 16000>& frame)
+{
+    uint32_t h = 2166136261u;  // FNV-1a over the index bytes
+    for (const PixelRGB p : frame) {
+        h = (h ^ (p & 255)) * 16777619u;
+    }
+    return h;
+}
+
+using ShadeFrames = ShadeEffectsTest;
+
+TEST_F(ShadeFrames, KnownFramesKeepTheirHashes)
+{
+    struct Case {
+        const char* scene;
+        uint32_t seed;  // 0: the smooth picture, otherwise noise from this seed
+        int32_t t;
+        uint32_t hash;
+    };
+    const Case cases[] = {
+        {"sphere", 0, 0, 0x75f29ef5},  {"sphere", 0, -288, 0x29ed0c3a}, {"sphere", 0, 40000, 0xde778487},
+        {"sphere", 9, 40000, 0xf6732223}, {"sphere", 0, 1234567, 0x7974ae8f}, {"zoom", 0, 0, 0x1abc822d},
+        {"zoom", 0, 95, 0xceb8d0c4},   {"zoom", 0, -288, 0xb88338b2},   {"zoom", 9, 60000, 0x6f19357a},
+        {"zoom", 0, 1234567, 0x96df2f44},
+    };
+    for (const Case& c : cases) {
+        if (c.seed == 0) {
+            useSmoothSource();
+        } else {
+            useRandomSource(c.seed);
+        }
+        build();
+        if (std::string_view(c.scene) == "sphere") {
+            renderSphereInterior(sphereRotation(c.t, c.t + 1, c.t + 2), frame.data());
+        } else {
+            renderZoomLayers(c.t, frame.data());
+        }
+        EXPECT_EQ(frameHash(frame), c.hash) << c.scene << " " << c.seed << " " << c.t;
+    }
+}

@@ -110,19 +110,32 @@ TEST_F(ShadeTables, SampleShade)
     }
 }
 
-TEST_F(ShadeTables, SampleShadeReadsOnlyTheLowByteAndStaysInItsLerpRow)
+TEST_F(ShadeTables, SampleShadeReadsOnlyTheLowByte)
 {
     build();
     std::fill_n(shadeEffects.shadeTexture, texturePixels, 0xFFFFFF00u);
     setLevel(1, 0, 0xABCDEF00u | 8);
     EXPECT_EQ(sampleShade(shadeEffects.shadeTexture, 32, 0), 16);  // 0 to 8 at 32 gives 4
-    // ShadeTexture never differs by 64 or more between neighbours; another texture that does keeps the
-    // lookup within the fraction's row: 0 to 255 at 63 moves by (63 * (255 mod 64)) >> 6 = 62.
-    setLevel(0, 0, 0);
-    setLevel(1, 0, 255);
-    setLevel(0, 1, 255);
-    setLevel(1, 1, 0);
-    EXPECT_EQ(sampleShade(shadeEffects.shadeTexture, 63, 0), 248);
+}
+
+// The blend as the 8-bit rule states it, with LerpTable and a branch on the sign.
+uint32_t lerpByTheRule(uint32_t p, uint32_t q, uint32_t f)
+{
+    const uint8_t* row = shadeEffects.lerpTable.data() + f * 64;
+    return q > p ? static_cast<uint8_t>(p + row[q - p]) : static_cast<uint8_t>(p - row[p - q]);
+}
+
+TEST_F(ShadeTables, SignedStepsBlendExactlyAsLerpTableForLevelsBelowSixtyFour)
+{
+    build();
+    for (uint32_t f = 0; f < 64; ++f) {
+        const int8_t* steps = shadeEffects.lerpSteps.data() + f * 128;
+        for (uint32_t p = 0; p < 64; ++p) {
+            for (uint32_t q = 0; q < 64; ++q) {
+                ASSERT_EQ(lerpShade(p, q, steps), lerpByTheRule(p, q, f)) << p << " " << q << " at " << f;
+            }
+        }
+    }
 }
 
 TEST_F(ShadeTables, SphereHitTableEntries)
