@@ -1,6 +1,10 @@
 // zoom_layers.cpp — an endless zoom into ShadeTexture: four copies, each shifted by its own offset and
 // scaled about the screen point (80, 50), blended with weights that vanish where a layer jumps from its
 // largest scale back to its smallest.
+//
+// Every pixel is sampleShade of four layers, 64000 samples a frame, so the samples are taken eight
+// pixels at a time: along a row a layer's v, and so its two texel rows and its v fraction, stay the
+// same, and its u runs through the same values in every row.
 #include "music/music.h"
 #include "scenes/scenes.h"
 
@@ -10,13 +14,39 @@ constexpr int32_t layerCount = 4;
 constexpr int32_t centreX = 80;
 constexpr int32_t centreY = 50;
 
-// Along every row a layer's u runs through the same values, (x - 80) p_k + ox_k, so its texel
-// columns and fractions are worked out once a frame.
+// Eight pixels of a row side by side, one 16-bit lane each: levels, fractions, products and sums all
+// fit, and the compiler turns the lane arithmetic into vector instructions.
+using Lanes = uint16_t __attribute__((vector_size(16)));
+using SignedLanes = int16_t __attribute__((vector_size(16)));
+constexpr int32_t laneCount = 8;
+constexpr int32_t groupsPerRow = frameWidth / laneCount;
+
+// lerpShade in every lane: p moved towards q by f / 64 of their difference, truncated towards p.  The
+// step is LerpTable's entry worked out, (f * |q - p|) >> 6, with the sign of q - p put back: a table
+// lookup per lane would cost more than the product.
+inline Lanes lerpLanes(Lanes p, Lanes q, Lanes f)
+{
+    const auto difference = reinterpret_cast<SignedLanes>(q - p);
+    const auto negative = reinterpret_cast<Lanes>(difference >> 15);  // all ones where q < p
+    const Lanes size = ((reinterpret_cast<Lanes>(difference) ^ negative) - negative) & 63;
+    const Lanes step = (size * f) >> 6;
+    return (p + ((step ^ negative) - negative)) & 255;
+}
+
+// The levels of eight texels of one texel row.
+inline Lanes levelsAt(const uint32_t* row, const uint8_t* column)
+{
+    return Lanes{static_cast<uint16_t>(row[column[0]] & 255), static_cast<uint16_t>(row[column[1]] & 255),
+                 static_cast<uint16_t>(row[column[2]] & 255), static_cast<uint16_t>(row[column[3]] & 255),
+                 static_cast<uint16_t>(row[column[4]] & 255), static_cast<uint16_t>(row[column[5]] & 255),
+                 static_cast<uint16_t>(row[column[6]] & 255), static_cast<uint16_t>(row[column[7]] & 255)};
+}
+
+// What every row of the frame shares for one layer: where its u falls, pixel by pixel.
 struct LayerColumns {
     std::array<uint8_t, frameWidth> left;        // texel column of u
     std::array<uint8_t, frameWidth> right;       // the next column, wrapped
-    std::array<const int8_t*, frameWidth> stepsU;  // LerpSteps row of u's fraction
-    std::array<uint8_t, 256> term;               // (weight * (level * 4 mod 256)) >> 8 of a blended level
+    std::array<Lanes, groupsPerRow> fractionU;   // u & 63
 };
 
 }  // namespace
@@ -35,45 +65,41 @@ std::array<uint32_t, 4> zoomValues(int32_t t)
 void renderZoomLayers(int32_t t, PixelRGB* out)
 {
     const std::array<uint32_t, 4> p = zoomValues(t);
-    const int8_t* lerpSteps = shadeEffects.lerpSteps.data();
     // 10.6 coordinates: layer k steps p_k / 64 texels a pixel away from the centre (80, 50), and the
-    // 16-bit wrap of u and v tiles it.
+    // 16-bit wrap of u and v tiles it.  u = (x - 80) p_k + ox_k grows by p_k from pixel to pixel.
     std::array<LayerColumns, layerCount> columns;
     for (int32_t k = 0; k < layerCount; ++k) {
         auto u = static_cast<uint16_t>(-centreX * static_cast<int32_t>(p[k]) + shadeEffects.layerOffsets[2 * k]);
         for (int32_t x = 0; x < frameWidth; ++x, u = static_cast<uint16_t>(u + p[k])) {
             columns[k].left[x] = static_cast<uint8_t>(u >> 6);
             columns[k].right[x] = static_cast<uint8_t>((u >> 6) + 1);
-            columns[k].stepsU[x] = lerpSteps + (u & 63) * 128;
-        }
-        const uint32_t weight = shadeEffects.layerWeightTable[p[k]];
-        for (uint32_t level = 0; level < 256; ++level) {
-            // level * 4 in 8 bits is what sampleShade returns.
-            columns[k].term[level] = static_cast<uint8_t>((weight * (level * 4 & 255)) >> 8);
+            columns[k].fractionU[x / laneCount][x % laneCount] = u & 63;
         }
     }
     const uint32_t* texture = shadeEffects.shadeTexture;
     for (int32_t y = 0; y < frameHeight; ++y) {
-        std::array<uint32_t, frameWidth> sum{};
+        std::array<Lanes, groupsPerRow> sum{};
         for (int32_t k = 0; k < layerCount; ++k) {
-            // Along a row v stays: one pair of texel rows and one fraction for the whole row.
             const auto v = static_cast<uint16_t>((y - centreY) * static_cast<int32_t>(p[k]) +
                                                  shadeEffects.layerOffsets[2 * k + 1]);
             const uint32_t* top = texture + (v >> 6 & 255) * 256;
             const uint32_t* bottom = texture + (((v >> 6) + 1) & 255) * 256;
-            const int8_t* stepsV = lerpSteps + (v & 63) * 128;
+            const Lanes fractionV = Lanes{} + static_cast<uint16_t>(v & 63);
+            const Lanes weight = Lanes{} + shadeEffects.layerWeightTable[p[k]];
             const LayerColumns& c = columns[k];
-            for (int32_t x = 0; x < frameWidth; ++x) {
-                const uint32_t x0 = c.left[x];
-                const uint32_t x1 = c.right[x];
-                const uint32_t upper = lerpShade(top[x0] & 255, top[x1] & 255, c.stepsU[x]);
-                const uint32_t lower = lerpShade(bottom[x0] & 255, bottom[x1] & 255, c.stepsU[x]);
-                sum[x] += c.term[lerpShade(upper, lower, stepsV) & 255];
+            for (int32_t g = 0; g < groupsPerRow; ++g) {
+                const uint8_t* left = c.left.data() + g * laneCount;
+                const uint8_t* right = c.right.data() + g * laneCount;
+                const Lanes upper = lerpLanes(levelsAt(top, left), levelsAt(top, right), c.fractionU[g]);
+                const Lanes lower = lerpLanes(levelsAt(bottom, left), levelsAt(bottom, right), c.fractionU[g]);
+                // sampleShade: the level times 4 in 8 bits; weight 254 times 255 still fits a lane.
+                const Lanes level = (lerpLanes(upper, lower, fractionV) * 4) & 255;
+                sum[g] += (weight * level) >> 8;
             }
         }
         // The four weights add up to 508, so a sum stays within 508 * 124 / 256 < 256: 0..15.
         for (int32_t x = 0; x < frameWidth; ++x) {
-            out[y * frameWidth + x] = sum[x] >> 4;
+            out[y * frameWidth + x] = static_cast<uint32_t>(sum[x / laneCount][x % laneCount] >> 4);
         }
     }
 }
