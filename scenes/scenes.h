@@ -33,7 +33,7 @@ void blitPicture(int32_t x, int32_t y, int32_t w, int32_t h, const PixelRGB* sou
 // ---------------------------------------------------------------------------------------------------
 
 // The sphere interior and the zoom layers render no colour: they sample the grey levels of ShadeTexture
-// with a bilinear filter that needs no multiplication and write shade indices 0..15 for presentIndexed.
+// with a cheap bilinear filter in 10.6 fixed point and write shade indices 0..15 for presentIndexed.
 
 inline constexpr uint32_t angleSteps = 1024;  // SinTable / CosTable entries: one turn of 6.28318
 
@@ -57,8 +57,9 @@ struct ShadeEffects {
 };
 extern ShadeEffects shadeEffects;
 
-// Builds every table above: LerpTable, LayerWeightTable, LayerOffsets (eight draws of the shared random
-// generator), ShadeTexture, SphereHitTable, SinTable and CosTable, in that order.  Runs among the scene
+// Builds every table above: LerpTable (and LerpSteps from it), LayerWeightTable, LayerOffsets (eight
+// draws of the shared random generator), ShadeTexture, SphereHitTable, SinTable and CosTable, in that
+// order.  Runs among the scene
 // set-ups, after the glow torus, whose 50 draws come before these 8.
 void initShadeEffects();
 
@@ -76,8 +77,8 @@ void buildSinCosTables();
 // p moved towards q by f / 64 of their difference, truncated towards p: for q > p it is
 // p + LerpTable[f * 64 + (q - p)], otherwise p - LerpTable[f * 64 + (p - q)].  stepRow is
 // LerpSteps + f * 128.  Exact while |q - p| < 64, which levels 0..63 ensure (ShadeTexture's are 0..31,
-// and a blend of two levels lies between them); a larger difference is taken mod 128 rather than read
-// past the row.
+// and a blend of two levels lies between them); with a larger one the index wraps within the row
+// instead of reading past it.
 inline uint32_t lerpShade(uint32_t p, uint32_t q, const int8_t* stepRow)
 {
     return p + static_cast<uint32_t>(stepRow[(q - p + 64) & 127]);

@@ -6,6 +6,7 @@
 
 namespace {
 
+// The identity with the plane of axes p and q turned: [p][p] = [q][q] = cos, [p][q] = -sin, [q][p] = sin.
 void setRotation(Matrix4& matrix, int32_t angle, int p, int q)
 {
     const double s = shadeEffects.sinTable[static_cast<uint32_t>(angle) & (angleSteps - 1)];
