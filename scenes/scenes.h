@@ -63,3 +63,116 @@ void drawTitleZoom(const TextBitmap& bitmap, int32_t d);
 int32_t titleZoomValue(int32_t t);
 // The zoom of title 5 at demoTime t: trunc(sin(t / 4200) * 60 + 66), from 6 to 126.
 int32_t finalTitleZoomValue(int32_t t);
+
+// ---------------------------------------------------------------------------------------------------
+// Shade sampler and effect tables
+// ---------------------------------------------------------------------------------------------------
+
+// The sphere interior and the zoom layers render no colour: they sample the grey levels of ShadeTexture
+// with a cheap bilinear filter in 10.6 fixed point and write shade indices 0..15 for presentIndexed.
+
+inline constexpr uint32_t angleSteps = 1024;  // SinTable / CosTable entries: one turn of 6.28318
+
+// Where the view ray of one pixel leaves the sphere, each coordinate times 4096, truncated.
+struct SphereHit {
+    int32_t x;
+    int32_t y;
+    int32_t z;
+};
+
+// The tables of both shade effects, built once by initShadeEffects and never freed.
+struct ShadeEffects {
+    std::array<uint8_t, 64 * 64> lerpTable;     // [f * 64 + k] = (f * k) >> 6: 6-bit fraction f times difference k
+    std::array<int8_t, 64 * 128> lerpSteps;     // [f * 128 + 64 + d]: LerpTable's step for q - p = d, signed
+    std::array<uint8_t, 256> layerWeightTable;  // a triangle 0, 2, ..., 254, 254, ..., 2, 0: weight of zoom value i
+    std::array<int32_t, 8> layerOffsets;        // x0, y0, x1, y1, x2, y2, x3, y3: draws 307..314, 0..32767
+    uint32_t* shadeTexture;                     // 256 x 256 cells from the Arena: min(blue / 5, 31) of IntroTextures[8]
+    SphereHit* sphereHitTable;                  // 160 x 100 from the Arena, index row * 160 + column
+    std::array<double, angleSteps> sinTable;    // sin(i * 0.00613591796875)
+    std::array<double, angleSteps> cosTable;    // cos(i * 0.00613591796875)
+};
+extern ShadeEffects shadeEffects;
+
+// Builds every table above: LerpTable (and LerpSteps from it), LayerWeightTable, LayerOffsets (eight
+// draws of the shared random generator), ShadeTexture, SphereHitTable, SinTable and CosTable, in that
+// order.  Runs among the scene
+// set-ups, after the glow torus, whose 50 draws come before these 8.
+void initShadeEffects();
+
+// Fills SphereHitTable: the eye at (0, 0, -5) inside a sphere of radius sqrt(200) about the origin, one
+// ray a pixel along ((column - 79.5) * 8, (row - 49.5) * 8, 256), the far root of the ray's quadratic.
+void buildSphereHitTable();
+
+// Scales (x, y, z) to unit length: the squared length y*y + x*x + z*z and its root are each cut to
+// single precision; a zero vector stays as it is.
+void normalizeVector(std::array<double, 3>& vector);
+
+// SinTable[i] = sin(i * 0.00613591796875), CosTable[i] likewise, in extended precision stored as doubles.
+void buildSinCosTables();
+
+// p moved towards q by f / 64 of their difference, truncated towards p: for q > p it is
+// p + LerpTable[f * 64 + (q - p)], otherwise p - LerpTable[f * 64 + (p - q)].  stepRow is
+// LerpSteps + f * 128.  Exact while |q - p| < 64, which levels 0..63 ensure (ShadeTexture's are 0..31,
+// and a blend of two levels lies between them); with a larger one the index wraps within the row
+// instead of reading past it.
+inline uint32_t lerpShade(uint32_t p, uint32_t q, const int8_t* stepRow)
+{
+    return p + static_cast<uint32_t>(stepRow[(q - p + 64) & 127]);
+}
+
+// The level of a 256 x 256 texture of levels 0..63 (the low byte of each cell) at (u, v) in 10.6 fixed
+// point: bits 6..13 the texel (mod 256, so the texture tiles), bits 0..5 the fraction.  The four texels
+// blend along u first, then along v; the result is the level times 4 in 8 bits, 0..124 for levels 0..31.
+inline uint8_t sampleShade(const uint32_t* texture, uint16_t u, uint16_t v)
+{
+    const uint32_t x = u >> 6 & 255;
+    const uint32_t y = v >> 6 & 255;
+    const uint32_t x1 = (x + 1) & 255;
+    const uint32_t y1 = (y + 1) & 255;
+    const int8_t* stepsU = shadeEffects.lerpSteps.data() + (u & 63u) * 128;
+    const int8_t* stepsV = shadeEffects.lerpSteps.data() + (v & 63u) * 128;
+    const uint32_t a = texture[y * 256 + x] & 255;
+    const uint32_t b = texture[y * 256 + x1] & 255;
+    const uint32_t c = texture[y1 * 256 + x] & 255;
+    const uint32_t d = texture[y1 * 256 + x1] & 255;
+    const uint32_t top = lerpShade(a, b, stepsU);
+    const uint32_t bottom = lerpShade(c, d, stepsU);
+    return static_cast<uint8_t>(lerpShade(top, bottom, stepsV) * 4);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Sphere interior
+// ---------------------------------------------------------------------------------------------------
+
+// Row-major 4 x 4 doubles, [row][column]; points are row vectors multiplied on the left (p * M).
+using Matrix4 = std::array<std::array<double, 4>, 4>;
+// The frame's rotation in integers, trunc(M * 1024); the sphere reads only its upper-left 3 x 2 block.
+using RotationR = std::array<std::array<int32_t, 4>, 4>;
+
+void setIdentity(Matrix4& matrix);
+// The identity with one plane turned by angle & 1023 steps of SinTable / CosTable (1024 steps a turn).
+void setRotationX(Matrix4& matrix, int32_t angle);
+void setRotationY(Matrix4& matrix, int32_t angle);
+void setRotationZ(Matrix4& matrix, int32_t angle);
+// a := a * b, each entry summed over k = 1, 0, 2, 3 in that order in extended precision.  b may be a.
+void multiplyMatrix(Matrix4& a, const Matrix4& b);
+
+// R of the frame whose three demoTime reads were tx, ty and tz: the rotations by tx / 19 about x,
+// ty / 12 about y and tz / 26 about z, multiplied in that order, times 1024, truncated.
+RotationR sphereRotation(int32_t tx, int32_t ty, int32_t tz);
+// Shade indices 0..15 of every pixel into the 160 x 100 entries of out: each exit point of
+// SphereHitTable turned by R gives the texture coordinates into ShadeTexture.
+void renderSphereInterior(const RotationR& r, PixelRGB* out);
+// One frame: demoTime read once for each rotation, rendered into the FrameBuffer, presentIndexed.
+void drawSphereInterior();
+
+// ---------------------------------------------------------------------------------------------------
+// Zoom layers
+// ---------------------------------------------------------------------------------------------------
+
+// The zoom values p_k = (-(t / 19) + 64 k) mod 256 of the four layers at demoTime t.
+std::array<uint32_t, 4> zoomValues(int32_t t);
+// Shade indices 0..15 of the four blended layers at demoTime t into the 160 x 100 entries of out.
+void renderZoomLayers(int32_t t, PixelRGB* out);
+// One frame: demoTime read once, rendered into the FrameBuffer, presentIndexed.
+void drawZoomLayers();

@@ -1,0 +1,134 @@
+// shade_tables.cpp — the tables of the two shade-index effects, built once at start-up.
+//
+//   LerpTable         64 x 64 bytes      fraction times difference, so the sampler never multiplies
+//   LerpSteps         64 x 128 bytes     the same with the sign of the difference, what the sampler reads
+//   LayerWeightTable  256 bytes          weight of a zoom layer at each zoom value
+//   LayerOffsets      8 words            texture offsets of the four zoom layers
+//   ShadeTexture      256 x 256 words    grey levels 0..31 (Arena)
+//   SphereHitTable    160 x 100 x 3 words exit points of the view rays, times 4096 (Arena)
+//   SinTable/CosTable 1024 doubles each  one turn of 6.28318 in 1024 steps
+#include "fpu/fpu.h"
+#include "scenes/scenes.h"
+#include "startup/startup.h"
+#include "texgen/texgen.h"
+
+ShadeEffects shadeEffects;
+
+namespace {
+
+// 6.28318 / 1024, a double constant: 2 pi taken as 6.28318, so step 1024 falls just short of a turn.
+constexpr double angleStep = 0.00613591796875;
+
+// The eye sits off-centre, 5 units behind the middle of a sphere of radius sqrt(200).
+constexpr long double eyeZ = -5.0L;
+constexpr long double sphereRadiusSquared = 200.0L;
+
+// The step of lerp(p, q, f) for d = q - p: LerpTable[f * 64 + d] for d > 0, otherwise
+// -LerpTable[f * 64 - d], so the sampler blends two levels with one lookup and no branch on the sign.
+// A difference of 64 (no blend of levels 0..63 has one) is taken mod 64, staying within the row.
+int32_t lerpStep(uint32_t f, int32_t d)
+{
+    const uint8_t* row = shadeEffects.lerpTable.data() + f * 64;
+    return d > 0 ? row[d & 63] : -row[-d & 63];
+}
+
+void fillLerpTables()
+{
+    for (uint32_t f = 0; f < 64; ++f) {
+        for (uint32_t k = 0; k < 64; ++k) {
+            shadeEffects.lerpTable[f * 64 + k] = static_cast<uint8_t>((f * k) >> 6);
+        }
+    }
+    for (uint32_t f = 0; f < 64; ++f) {
+        for (int32_t d = -64; d < 64; ++d) {
+            shadeEffects.lerpSteps[f * 128 + 64 + d] = static_cast<int8_t>(lerpStep(f, d));
+        }
+    }
+}
+
+void fillLayerWeightTable()
+{
+    for (uint32_t i = 0; i < 128; ++i) {
+        shadeEffects.layerWeightTable[i] = static_cast<uint8_t>(2 * i);
+        shadeEffects.layerWeightTable[128 + i] = static_cast<uint8_t>(254 - 2 * i);
+    }
+}
+
+void buildShadeTexture()
+{
+    shadeEffects.shadeTexture = allocOrDieAs<uint32_t>(textureBytes);
+    const PixelRGB* source = textures.introTextures[8];
+    for (uint32_t i = 0; i < texturePixels; ++i) {
+        const uint32_t level = (source[i] & 255) / 5;
+        shadeEffects.shadeTexture[i] = level < 31 ? level : 31;
+    }
+}
+
+}  // namespace
+
+void normalizeVector(std::array<double, 3>& vector)
+{
+    const long double x = vector[0];
+    const long double y = vector[1];
+    const long double z = vector[2];
+    const auto squared = static_cast<float>(y * y + x * x + z * z);
+    if (squared == 0.0f) {
+        return;
+    }
+    const auto length = static_cast<float>(x87Sqrt(squared));
+    if (length == 0.0f) {
+        return;
+    }
+    for (double& component : vector) {
+        component = static_cast<double>(static_cast<long double>(component) / length);
+    }
+}
+
+void buildSphereHitTable()
+{
+    SphereHit* entry = shadeEffects.sphereHitTable;
+    for (int32_t i = 0; i < frameHeight; ++i) {
+        for (int32_t j = 0; j < frameWidth; ++j, ++entry) {
+            std::array<double, 3> d = {static_cast<double>((j - 79.5L) * 8), static_cast<double>((i - 49.5L) * 8),
+                                       256.0};
+            normalizeVector(d);
+            // b = 2 (O . D) with O = (0, 0, -5); c = |O|^2 - 200.
+            const auto b = static_cast<double>(2 * (eyeZ * d[2]));
+            const long double c = eyeZ * eyeZ - sphereRadiusSquared;
+            const long double bl = b;
+            const auto s = static_cast<double>(x87Sqrt(bl * bl - 4 * c));
+            const auto t1 = static_cast<double>((s - bl) * 0.5L);
+            const auto t2 = static_cast<double>((-bl - s) * 0.5L);
+            // The larger root: the eye is inside, so that is where the ray leaves ahead of it.
+            const long double t = t1 > t2 ? t1 : t2;
+            const auto px = static_cast<double>(0.0L + t * d[0]);
+            const auto py = static_cast<double>(0.0L + t * d[1]);
+            const auto pz = static_cast<double>(eyeZ + t * d[2]);
+            *entry = SphereHit{truncToInt32(px * 4096.0L), truncToInt32(py * 4096.0L), truncToInt32(pz * 4096.0L)};
+        }
+    }
+}
+
+void buildSinCosTables()
+{
+    for (uint32_t i = 0; i < angleSteps; ++i) {
+        const long double angle = static_cast<long double>(i) * angleStep;
+        shadeEffects.sinTable[i] = static_cast<double>(x87Sin(angle));
+        shadeEffects.cosTable[i] = static_cast<double>(x87Cos(angle));
+    }
+}
+
+void initShadeEffects()
+{
+    fillLerpTables();
+    fillLayerWeightTable();
+    // The glow torus drew before us: these are the program's draws 307 to 314.  Each is below 32768, so
+    // keeping 16 bits leaves it as drawn.
+    for (int32_t& offset : shadeEffects.layerOffsets) {
+        offset = static_cast<int32_t>(nextRandom() & 0xFFFF);
+    }
+    buildShadeTexture();
+    shadeEffects.sphereHitTable = allocOrDieAs<SphereHit>(frameWidth * frameHeight * sizeof(SphereHit));
+    buildSphereHitTable();
+    buildSinCosTables();
+}
