@@ -76,8 +76,11 @@ void musicPlayerStart(MusicPlayer& player, uint32_t order)
     if (player.context == nullptr) {
         return;
     }
-    xmp_end_player(player.context);  // nothing happens if it was not playing
+    if (player.started) {
+        xmp_end_player(player.context);
+    }
     xmp_start_player(player.context, static_cast<int>(audioRate), 0);
+    player.started = true;
     // Cubic interpolation: the 8-bit samples are played up to six times their own rate.
     xmp_set_player(player.context, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
     if (order != 0) {
@@ -137,7 +140,10 @@ uint32_t musicPlayerPositionAt(const MusicPlayer& player, int64_t sample)
 void musicPlayerRelease(MusicPlayer& player)
 {
     if (player.context != nullptr) {
-        xmp_end_player(player.context);
+        if (player.started) {
+            xmp_end_player(player.context);
+            player.started = false;
+        }
         xmp_release_module(player.context);
         xmp_free_context(player.context);
         player.context = nullptr;

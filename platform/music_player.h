@@ -23,8 +23,10 @@ struct TickRecord {
 // 1024 ticks: 17 s of history, far more than any audio buffer holds.
 inline constexpr size_t tickLogSize = 1024;
 
+// Zero-initialise it (a global, or `MusicPlayer player{};`) before the first musicPlayerLoad.
 struct MusicPlayer {
     xmp_context context;            // nullptr until a module is decoded
+    bool started;                   // xmp_start_player has run on it
     SongShape shape;
     uint32_t startOrder;
     int64_t produced;               // stream samples handed out since musicPlayerStart

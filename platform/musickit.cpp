@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "fpu/fpu.h"
 #include "platform/audio.h"
 #include "platform/music_player.h"
 #include "platform/pc.h"
@@ -199,7 +200,11 @@ void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out)
     const size_t at = out.size();
     out.resize(at + 2 * frames);
     if (kit.port != 0) {
+        // The player renders in the ordinary floating-point mode, as it does on the audio device's
+        // thread, so the recording holds exactly the sound that is played.
+        fpuDefaultMode();
         musicPlayerRender(player, out.data() + at, frames);
+        fpuInit();
     } else {
         player.produced = until;  // no card: silence, and the stream's count moves on all the same
     }
