@@ -9,9 +9,12 @@
 #include "platform/audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 #include "fpu/fpu.h"
@@ -49,9 +52,32 @@ void fill(void*, Uint8* stream, int bytes)
     output.callbackNs = now;
 }
 
-}  // namespace
+// Runs `open` with standard error sent to /dev/null: the sound libraries below SDL report a missing
+// card or server there ("ALSA lib ... cannot find card"), and the program's console shows nothing but
+// its own lines.  Called at start-up, while the program has no other thread.
+template <class Open>
+bool quietly(Open open)
+{
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved >= 0 && null >= 0) {
+        dup2(null, STDERR_FILENO);
+    }
+    const bool opened = open();
+    if (saved >= 0 && null >= 0) {
+        dup2(saved, STDERR_FILENO);
+    }
+    if (null >= 0) {
+        close(null);
+    }
+    if (saved >= 0) {
+        close(saved);
+    }
+    return opened;
+}
 
-bool audioOpen(MusicPlayer& player)
+bool openDevice(MusicPlayer& player)
 {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return false;
@@ -71,6 +97,13 @@ bool audioOpen(MusicPlayer& player)
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool audioOpen(MusicPlayer& player)
+{
+    return quietly([&player] { return openDevice(player); });
 }
 
 void audioStart()
