@@ -96,6 +96,14 @@ double noteFrequency(int note)
     return f;
 }
 
+// The first `count` samples rise linearly from zero: a hit starts with its transient, not with a step.
+void fadeHead(std::vector<double>& wave, size_t count)
+{
+    for (size_t i = 0; i < count && i < wave.size(); ++i) {
+        wave[i] *= static_cast<double>(i) / static_cast<double>(count);
+    }
+}
+
 // Scales a wave so that its largest magnitude is `peak` (of 127) and rounds it to 8 bits.
 std::vector<int8_t> quantise(const std::vector<double>& wave, double peak)
 {
@@ -144,6 +152,7 @@ Sample kick()
         const double click = noise.next() * exponential(-t / 0.0025) * 0.6;
         wave[static_cast<size_t>(i)] = saturate(1.6 * (body + click));
     }
+    fadeHead(wave, 6);
     fadeTail(wave, 240);
     s.data = quantise(wave, 124.0);
     return s;
@@ -164,17 +173,19 @@ Sample snare()
         const double rattle = n * (0.75 * exponential(-t / 0.055) + 0.25 * exponential(-t / 0.11));
         wave[static_cast<size_t>(i)] = saturate(1.4 * (0.55 * tone + 1.3 * rattle));
     }
+    fadeHead(wave, 8);
     fadeTail(wave, 320);
     s.data = quantise(wave, 122.0);
     return s;
 }
 
-// Metallic noise: six detuned square partials (the classic analogue cymbal) plus noise, high-passed.
+// Metallic noise: six detuned square partials (the classic analogue cymbal) plus noise, through two
+// one-pole high-passes of coefficient `highPass` (0.35: about 1.5 kHz at 22050 Hz, 0.6: about 3.2 kHz).
 // The partials near 1.0, 1.5, 1.8, 2.5, 3.1 and 4.0 kHz make whole cycles in the crash's loop of
 // cymbalLoop samples, so that loop has no seam.
 constexpr int cymbalLoop = 3969;  // 0.18 s at 22050 Hz
 
-double metal(int i, Noise& noise, OnePole& hp1, OnePole& hp2, double noiseShare)
+double metal(int i, Noise& noise, OnePole& hp1, OnePole& hp2, double noiseShare, double highPass)
 {
     static constexpr std::array<int, 6> cyclesPerLoop = {188, 267, 336, 448, 565, 711};
     double square = 0.0;
@@ -182,10 +193,10 @@ double metal(int i, Noise& noise, OnePole& hp1, OnePole& hp2, double noiseShare)
         square += sine(twoPi * static_cast<double>(k) * i / cymbalLoop) >= 0.0 ? 1.0 : -1.0;
     }
     const double x = square / 6.0 * (1.0 - noiseShare) + noise.next() * noiseShare;
-    return hp2.high(hp1.high(x, 0.35), 0.35);
+    return hp2.high(hp1.high(x, highPass), highPass);
 }
 
-// Closed hi-hat: 0.075 s at 22050 Hz, base note C-6.
+// Closed hi-hat: 0.075 s at 22050 Hz, base note C-6, thinner than the crash.
 Sample hat()
 {
     Sample s = makeSample("hat", 22050.0, 73);
@@ -195,8 +206,9 @@ Sample hat()
     OnePole hp1, hp2;
     for (int i = 0; i < length; ++i) {
         const double t = static_cast<double>(i) / s.rate;
-        wave[static_cast<size_t>(i)] = metal(i, noise, hp1, hp2, 0.55) * exponential(-t / 0.016);
+        wave[static_cast<size_t>(i)] = metal(i, noise, hp1, hp2, 0.55, 0.6) * exponential(-t / 0.016);
     }
+    fadeHead(wave, 8);
     fadeTail(wave, 200);
     s.data = quantise(wave, 120.0);
     return s;
@@ -215,7 +227,7 @@ Sample crash()
     for (int pass = 0; pass < 2; ++pass) {
         Noise n = noise;  // the same noise both passes: the second pass starts from the end state
         for (int i = 0; i < loop; ++i) {
-            ring[static_cast<size_t>(i)] = metal(i, n, hp1, hp2, 0.8);
+            ring[static_cast<size_t>(i)] = metal(i, n, hp1, hp2, 0.8, 0.35);
         }
     }
     std::vector<double> wave(static_cast<size_t>(attack + loop));
@@ -224,7 +236,7 @@ Sample crash()
     const int blend = 400;  // the attack's last samples turn into the ring's last ones, which precede its first
     for (int i = 0; i < attack; ++i) {
         const double t = static_cast<double>(i) / s.rate;
-        const double bright = metal(i, burst, b1, b2, 0.9) * (0.55 + 0.9 * exponential(-t / 0.012));
+        const double bright = metal(i, burst, b1, b2, 0.9, 0.35) * (0.55 + 0.9 * exponential(-t / 0.012));
         const int k = i - (attack - blend);
         const double w = k < 0 ? 0.0 : static_cast<double>(k + 1) / blend;
         const double tail = ring[static_cast<size_t>(loop - attack + i)] * 0.55;
@@ -233,9 +245,7 @@ Sample crash()
     for (int i = 0; i < loop; ++i) {
         wave[static_cast<size_t>(attack + i)] = ring[static_cast<size_t>(i)] * 0.55;
     }
-    for (int i = 0; i < 24; ++i) {  // the very first samples rise from zero
-        wave[static_cast<size_t>(i)] *= static_cast<double>(i) / 24.0;
-    }
+    fadeHead(wave, 24);
     s.data = quantise(wave, 120.0);
     s.loopStart = static_cast<uint32_t>(attack);
     s.loopLength = static_cast<uint32_t>(loop);
