@@ -1,9 +1,22 @@
 // music.cpp — the player interface.
 #include "music/music.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
+#include "startup/startup.h"
 
 MusicState music;
+
+void loadMusic(const uint8_t* image, uint32_t length)
+{
+    music.moduleLength = length <= musicModuleCapacity ? length : 0;
+    if (music.moduleLength > 0) {
+        std::memcpy(music.MusicModuleBuffer.data(), image, music.moduleLength);
+    }
+    const uint32_t port = musicKitFindCard(musicKitEnvironment(savedPspSelector));
+    musicKitInit(music.MusicModuleBuffer.data(), music.moduleLength, port);  // the result is not used
+}
 
 void startMusic(uint32_t order)
 {

@@ -5,17 +5,24 @@
 // are the song position, refreshed once per presented frame.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+// Room for the module image: the player keeps using the copy, so it lives as long as the program.
+inline constexpr uint32_t musicModuleCapacity = 65536;
 
 struct MusicState {
     uint32_t musicOrder;  // 0..255, as the last pollMusicPosition left it
     uint32_t musicRow;    // 0..255
     bool playing;         // startMusic has run and stopMusic has not
+    uint32_t moduleLength;  // bytes of the image in MusicModuleBuffer (0: none, or it did not fit)
+    std::array<uint8_t, musicModuleCapacity> MusicModuleBuffer;  // the player's copy of the image
 };
 extern MusicState music;
 
-// Copies the module image, finds the card through the environment and prepares the player; playback
-// does not start.
+// Copies the module image into MusicModuleBuffer, finds the card through the environment behind
+// savedPspSelector and prepares the player; playback does not start.  An image larger than the buffer
+// is not copied: the player gets nothing to play and the music runs silently with unchanged timing.
 void loadMusic(const uint8_t* image, uint32_t length);
 // Playback from row 0 of the order, master volume 63.
 void startMusic(uint32_t order);

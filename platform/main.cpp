@@ -17,7 +17,8 @@ constexpr char usage[] =
     "usage: kradulf6                 show the presentation in this terminal (Escape or ] ends it)\n"
     "       kradulf6 --window          show it in a window, as a VGA monitor did (F11: full screen)\n"
     "       kradulf6 --record DIR [--fps N] [--seconds S]\n"
-    "                                record it offline: DIR/frame-NNNNN.png, DIR/frames.tsv\n"
+    "                                record it offline: DIR/frame-NNNNN.png, DIR/frames.tsv,\n"
+    "                                DIR/audio.wav (44100 Hz, 16-bit stereo, in step with the frames)\n"
     "                                (N frames per second of music time, default 60;\n"
     "                                 S seconds, default 80: the soundtrack once and a little more)\n"
     "       kradulf6 --help | --version\n";

@@ -1,14 +1,20 @@
-// musickit.cpp — the music kit: card search, and the player's clock and song position.
+// musickit.cpp — the music kit: card search, the player and the clock it drives.
 //
-// The player's sequencer is driven by the interval timer: it reads -(65536 + one tick) when playback
-// starts, its first tick comes 65536 clocks later, every tick adds 2983615 / tempo clocks and every
-// third tick starts a row.  Without a card the sequencer runs all the same, so the clock and the position
-// are a function of the time since musicKitPlay alone.
+// The timer reads -(65536 + one tick) when playback starts, its first tick comes 65536 clocks later,
+// every tick adds 2983615 / tempo clocks and every `speed`-th tick starts a row.  The kit counts time in
+// samples of the player's 44100 Hz stream (a tick is exactly 750 of them at tempo 147): with a card the
+// sample being heard, without one the time since musicKitPlay on CLOCK_MONOTONIC, recording the
+// recorder's frames.  One function turns that count into the timer and one into the position, so all
+// three clocks agree to the sample.
 #include <time.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "fpu/fpu.h"
+#include "platform/audio.h"
+#include "platform/music_player.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
 
@@ -16,24 +22,23 @@ extern char** environ;
 
 namespace {
 
-// The song's shape: 24 orders, back to order 12 after the last, 64 rows a pattern, speed 3, tempo 147.
-constexpr uint32_t songLength = 24;
-constexpr uint32_t restartOrder = 12;
-constexpr uint32_t rowsPerPattern = 64;
-constexpr uint32_t ticksPerRow = 3;
-constexpr int64_t clocksPerTick = 2983615 / 147;  // 20296
-constexpr int64_t firstTickClocks = 65536;
+enum class ClockSource {
+    silent,    // no card, or no usable audio device: CLOCK_MONOTONIC
+    device,    // the audio device's consumption of the stream
+    recorder,  // the recorder's virtual clock; the stream is rendered offline
+};
 
 struct MusicKit {
     std::string environment;  // the block handed out by musicKitEnvironment
-    const uint8_t* module;
-    uint32_t moduleLength;
-    uint32_t port;
+    uint32_t port;            // 0: no card
+    bool decoded;             // the module is loaded into the player
+    ClockSource clock;
     uint32_t startOrder;
     bool playing;
-    int64_t startNanoseconds;  // CLOCK_MONOTONIC at musicKitPlay
+    int64_t startNanoseconds;  // CLOCK_MONOTONIC at musicKitPlay (silent clock)
 };
 MusicKit kit;
+MusicPlayer player;
 
 int64_t monotonicNanoseconds()
 {
@@ -48,6 +53,50 @@ bool startsWith(const char* s, const char* prefix)
 }
 
 }  // namespace
+
+const SongShape& musicKitSongShape()
+{
+    return player.shape;
+}
+
+int64_t musicKitTimerAt(const SongShape& shape, int64_t heard)
+{
+    if (heard < leadingSilenceSamples) {
+        return -(firstTickClocks + shape.clocksPerTick) + std::max<int64_t>(0, heard) * timerHz / audioRate;
+    }
+    const int64_t ticks = (heard - leadingSilenceSamples) / shape.samplesPerTick;
+    const int64_t within = (heard - leadingSilenceSamples) % shape.samplesPerTick;
+    // A tick of the stream (750 samples) is a little shorter than one of the timer (20296 clocks =
+    // 750.18 samples): the timer runs at its own rate within the tick and starts the next one on time.
+    return (ticks - 1) * shape.clocksPerTick + std::min(within * timerHz / audioRate, shape.clocksPerTick - 1);
+}
+
+uint32_t musicKitPositionAt(const SongShape& shape, uint32_t startOrder, int64_t heard)
+{
+    uint64_t row = 0;  // rows begun since playback started, less the first
+    if (heard >= leadingSilenceSamples) {
+        row = static_cast<uint64_t>((heard - leadingSilenceSamples) / shape.samplesPerTick) / shape.speed;
+    }
+    uint32_t order = std::min(startOrder, shape.length - 1);
+    // Walk the orders once from the start, then round the loop from the restart order.
+    while (order < shape.length && row >= shape.rows[order]) {
+        row -= shape.rows[order];
+        ++order;
+    }
+    if (order == shape.length) {
+        uint64_t loopRows = 0;
+        for (uint32_t k = shape.restart; k < shape.length; ++k) {
+            loopRows += shape.rows[k];
+        }
+        row %= loopRows;
+        order = shape.restart;
+        while (row >= shape.rows[order]) {
+            row -= shape.rows[order];
+            ++order;
+        }
+    }
+    return order << 8 | static_cast<uint32_t>(row);
+}
 
 const char* musicKitEnvironment(uint32_t pspSelector)
 {
@@ -74,11 +123,12 @@ uint32_t musicKitFindCard(const char* environment)
     if (environment == nullptr) {
         return 0;
     }
-    // "ULTRASND=2x0,..." with no "@" after the comma: port 0x200 + 16 * (x & 15).  Positions are only
-    // read within the string, so a short string never reaches into the next one.
+    // "ULTRASND=2x0,..." with no "@" after the comma: port 0x200 + 16 * (x & 15).  The tests run left to
+    // right and stop at the first that fails, so a string's zero byte ends them before anything beyond
+    // it is read.
     for (const char* s = environment; *s != '\0'; s += std::strlen(s) + 1) {
-        if (std::strlen(s) >= 13 && startsWith(s, "ULTRASND") && s[8] == '=' && s[9] == '2' &&
-            s[11] == '0' && s[12] == ',' && s[13] != '@') {
+        if (startsWith(s, "ULTRASND") && s[8] == '=' && s[9] == '2' && s[10] != '\0' && s[11] == '0' &&
+            s[12] == ',' && s[13] != '@') {
             return 0x200 + 16 * (static_cast<uint32_t>(s[10]) & 15);
         }
     }
@@ -87,55 +137,95 @@ uint32_t musicKitFindCard(const char* environment)
 
 int32_t musicKitInit(const uint8_t* module, uint32_t length, uint32_t port)
 {
-    kit.module = module;
-    kit.moduleLength = length;
     kit.port = port;
-    return 0;
+    kit.decoded = musicPlayerLoad(player, module, length);
+    kit.clock = ClockSource::silent;
+    switch (platformConfig().backend) {
+    case Backend::recorder: kit.clock = ClockSource::recorder; break;
+    case Backend::terminal:
+        if (port != 0 && kit.decoded && audioOpen(player)) {
+            kit.clock = ClockSource::device;
+        }
+        break;
+    case Backend::headless: break;  // the tests' machine makes no sound
+    }
+    return kit.decoded ? 0 : -1;
 }
 
 void musicKitPlay(uint32_t order)
 {
     kit.startOrder = order;
+    musicPlayerStart(player, order);
     kit.playing = true;
     kit.startNanoseconds = monotonicNanoseconds();
+    if (kit.clock == ClockSource::device) {
+        audioStart();
+    }
 }
 
-void musicKitSetVolume(uint32_t) {}
+void musicKitSetVolume(uint32_t volume)
+{
+    // Read by the player at each tick, on whichever thread renders.
+    player.volume.store(std::min<uint32_t>(volume, 64), std::memory_order_relaxed);
+}
 
 void musicKitStop()
 {
+    if (kit.clock == ClockSource::device) {
+        audioClose();
+    }
     kit.playing = false;
 }
 
-int64_t musicKitElapsedClocks()
+int64_t musicKitHeardSamples()
 {
-    if (platformConfig().backend == Backend::recorder) {
-        return recorderElapsedClocks();
+    if (!kit.playing) {
+        return 0;
+    }
+    switch (kit.clock) {
+    case ClockSource::device: return audioHeardSamples();
+    case ClockSource::recorder: return recorderElapsedSamples();
+    case ClockSource::silent: break;
     }
     const int64_t ns = monotonicNanoseconds() - kit.startNanoseconds;
-    return ns / 1000000000 * timerHz + ns % 1000000000 * timerHz / 1000000000;
+    return ns / 1000000000 * audioRate + ns % 1000000000 * audioRate / 1000000000;
 }
 
-uint32_t musicKitPositionAt(int64_t elapsedClocks)
+void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out)
 {
-    uint64_t rows = 0;  // rows started since playback began, less the first
-    if (elapsedClocks >= firstTickClocks) {
-        rows = static_cast<uint64_t>((elapsedClocks - firstTickClocks) / clocksPerTick / ticksPerRow);
+    if (!kit.playing || until <= player.produced) {
+        return;
     }
-    uint64_t order = kit.startOrder + rows / rowsPerPattern;
-    if (order >= songLength) {
-        order = restartOrder + (order - restartOrder) % (songLength - restartOrder);
+    const size_t frames = static_cast<size_t>(until - player.produced);
+    const size_t at = out.size();
+    out.resize(at + 2 * frames);
+    if (kit.port != 0) {
+        // The player renders in the ordinary floating-point mode, as it does on the audio device's
+        // thread, so the recording holds exactly the sound that is played.
+        fpuDefaultMode();
+        musicPlayerRender(player, out.data() + at, frames);
+        fpuInit();
+    } else {
+        player.produced = until;  // no card: silence, and the stream's count moves on all the same
     }
-    return static_cast<uint32_t>(order << 8 | rows % rowsPerPattern);
 }
 
 uint32_t musicKitPosition()
 {
-    return musicKitPositionAt(kit.playing ? musicKitElapsedClocks() : 0);
+    const int64_t heard = musicKitHeardSamples();
+    switch (kit.clock) {
+    case ClockSource::device: return audioPositionAt(heard);
+    case ClockSource::recorder:
+        if (kit.port != 0) {
+            return musicPlayerPositionAt(player, heard);
+        }
+        break;
+    case ClockSource::silent: break;
+    }
+    return musicKitPositionAt(player.shape, kit.startOrder, heard);
 }
 
 int64_t musicKitTimer()
 {
-    const int64_t start = -(firstTickClocks + clocksPerTick);
-    return kit.playing ? start + musicKitElapsedClocks() : start;
+    return musicKitTimerAt(player.shape, musicKitHeardSamples());
 }

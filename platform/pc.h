@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Which backend shows the machine.  Chosen once by main() before the program starts.
 enum class Backend {
@@ -80,16 +81,51 @@ bool keyboardInterrupted();
 uint8_t scanCodeOfCharacter(char c);
 
 // ---------------------------------------------------------------------------------------------------
-// Music kit clock
+// Music kit: the module player, its sound output and its clock
+//
+// Everything is counted in samples of the output stream at 44100 Hz since musicKitPlay: the stream
+// opens with leadingSilenceSamples of silence (the 65536 timer clocks before the first tick), then the
+// player's ticks follow, each exactly samplesPerTick long.  The clock is the sample being heard: from
+// the audio device's consumption when there is one, from CLOCK_MONOTONIC when there is none (the same
+// timer and positions for the same elapsed time), from the recorder's frame count when recording.
 // ---------------------------------------------------------------------------------------------------
 
 inline constexpr int64_t timerHz = 1193182;
+inline constexpr int64_t audioRate = 44100;
+inline constexpr int64_t firstTickClocks = 65536;  // the timer's longest period, before the first tick
+inline constexpr int64_t leadingSilenceSamples = firstTickClocks * audioRate / timerHz;  // 2422
 
-// Interval-timer clocks since musicKitPlay, by the kit's clock source.
-int64_t musicKitElapsedClocks();
+// What the clock needs of the module, read from it by musicKitInit.  Until then (or if the module
+// cannot be decoded) the intro's own shape.
+struct SongShape {
+    uint32_t length = 24;                // orders
+    uint32_t restart = 12;               // the order played after the last
+    std::array<uint16_t, 256> rows = [] {  // rows of each order's pattern
+        std::array<uint16_t, 256> r{};
+        r.fill(64);
+        return r;
+    }();
+    uint32_t speed = 3;                  // ticks a row
+    uint32_t tempo = 147;                // beats a minute: a tick is 2.5 / tempo s
+    int64_t clocksPerTick = 2983615 / 147;      // 20296 timer clocks
+    int64_t samplesPerTick = audioRate * 5 / (2 * 147);  // 750: 44100 * 2.5 / tempo, truncated as the player does
+};
 
-// The song position (order << 8 | row) at a moment, in clocks since musicKitPlay.
-uint32_t musicKitPositionAt(int64_t elapsedClocks);
+// The shape the kit is using (the module's after musicKitInit).
+const SongShape& musicKitSongShape();
+
+// The timer at a moment, in samples heard since musicKitPlay: -(65536 + one tick) at 0, the tick's
+// start value at each tick's first sample, running at 1,193,182 Hz in between.
+int64_t musicKitTimerAt(const SongShape& shape, int64_t heardSamples);
+// The song position (order << 8 | row) at a moment, by the timing rule alone, from `startOrder`.
+uint32_t musicKitPositionAt(const SongShape& shape, uint32_t startOrder, int64_t heardSamples);
+
+// Samples heard since musicKitPlay, by the kit's clock source (0 when not playing).
+int64_t musicKitHeardSamples();
+
+// The recorder's sound: appends the stereo stream (left, right, 16-bit) up to sample `until` since
+// musicKitPlay to `out`; silence when there is no card.  Called by the recorder at each frame.
+void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out);
 
 // ---------------------------------------------------------------------------------------------------
 // Backend hooks, called by the devices
@@ -108,7 +144,8 @@ void windowShutdown();
 bool recorderStart();
 void recorderFrameDone();
 void recorderShutdown();
-int64_t recorderElapsedClocks();
+// Samples of music time the recorder has shown: frames * 44100 / fps.
+int64_t recorderElapsedSamples();
 
 // Frames presented since the program started (all backends).
 uint64_t platformFramesPresented();

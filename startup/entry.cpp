@@ -1,6 +1,7 @@
 // entry.cpp — the entry point, the fixed start-up order and the one way out.
 #include <cstddef>
 
+#include "data/data.h"
 #include "display/display.h"
 #include "fpu/fpu.h"
 #include "music/music.h"
@@ -42,6 +43,7 @@ void programEntry()
     screenGeometry.height = frameHeight;
     dosPrintString(creditLine);
     initSystems();
+    loadMusic(soundtrackModule().data(), static_cast<uint32_t>(soundtrackModule().size()));
     initTextDisplay();
     fillShadePalette(paletteP0);
     uploadPalette();

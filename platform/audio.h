@@ -1,0 +1,18 @@
+// audio.h — the SDL2 audio device that plays the music player's stream.  Private to platform/.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/music_player.h"
+
+// Opens the default device for 44100 Hz 16-bit stereo, paused, fed from `player`.  False when there
+// is no usable device (no sound card, no sound server): the kit then runs its silent clock.
+bool audioOpen(MusicPlayer& player);
+// Starts the device; the stream's sample 0 is the first it will ask for.
+void audioStart();
+// The stream sample being heard now (0 before the device's first request).
+int64_t audioHeardSamples();
+// The player's position at a stream sample, read under the device's lock.
+uint32_t audioPositionAt(int64_t sample);
+// Stops and closes the device; the player is no longer touched from its thread.
+void audioClose();
