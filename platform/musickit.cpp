@@ -143,6 +143,7 @@ int32_t musicKitInit(const uint8_t* module, uint32_t length, uint32_t port)
     switch (platformConfig().backend) {
     case Backend::recorder: kit.clock = ClockSource::recorder; break;
     case Backend::terminal:
+    case Backend::window:
         if (port != 0 && kit.decoded && audioOpen(player)) {
             kit.clock = ClockSource::device;
         }

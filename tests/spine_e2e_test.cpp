@@ -80,16 +80,34 @@ std::vector<LogLine> readLog(const std::filesystem::path& path)
     return lines;
 }
 
-// The player's timer reads -(65536 + 20296) at the start and each tick adds 20296 clocks; a row is three
-// ticks, so order k, row r begins at timer (3 * (64k + r) - 1) * 20296.  After order 23 comes order 12.
-void expectedPosition(int64_t timer, long& order, long& row)
+// Music time is what is heard: frame n of a recording at N frames a second shows the moment n / N s,
+// that is n * 44100 / N samples of the player's stream.  The stream opens with 2422 samples of silence
+// (65536 timer clocks), then every tick is 750 samples.  The timer reads -(65536 + 20296) at the start,
+// (j - 1) * 20296 when tick j begins, and runs at 1,193,182 Hz within a tick; a row is three ticks, so
+// order k, row r begins at timer (3 * (64k + r) - 1) * 20296.  After order 23 comes order 12.
+struct Moment {
+    int64_t timer;
+    long order, row;
+};
+
+Moment momentOfFrame(int64_t n, int64_t fps)
 {
-    const int64_t rows = timer < -20296 ? 0 : (timer + 20296) / 20296 / 3;
-    order = static_cast<long>(rows / 64);
-    if (order >= 24) {
-        order = 12 + (order - 12) % 12;
+    const int64_t heard = n * 44100 / fps;
+    const int64_t lead = 2422;
+    Moment m{};
+    if (heard < lead) {
+        m.timer = -(65536 + 20296) + heard * 1193182 / 44100;
+        return m;
     }
-    row = static_cast<long>(rows % 64);
+    const int64_t tick = (heard - lead) / 750;
+    m.timer = (tick - 1) * 20296 + std::min<int64_t>((heard - lead) % 750 * 1193182 / 44100, 20295);
+    const int64_t rows = tick / 3;
+    m.order = static_cast<long>(rows / 64);
+    if (m.order >= 24) {
+        m.order = 12 + (m.order - 12) % 12;
+    }
+    m.row = static_cast<long>(rows % 64);
+    return m;
 }
 
 TEST(Recorder, FrameLogFollowsTheTimerFromItsVirtualClock)
@@ -101,14 +119,14 @@ TEST(Recorder, FrameLogFollowsTheTimerFromItsVirtualClock)
     ASSERT_EQ(log.size(), 350u);
     long firstOfOrder2 = -1;
     for (size_t n = 0; n < log.size(); ++n) {
-        const int64_t timer = static_cast<int64_t>(n) * 1193182 / 50 - (65536 + 20296);
-        long order = 0, row = 0;
-        expectedPosition(timer, order, row);
+        const Moment m = momentOfFrame(static_cast<int64_t>(n), 50);
         ASSERT_EQ(log[n].frame, static_cast<long>(n));
-        ASSERT_EQ(log[n].demoTime, timer / 298) << n;
-        ASSERT_EQ(log[n].order, order) << n;
-        ASSERT_EQ(log[n].row, row) << n;
-        if (order == 2 && firstOfOrder2 < 0) {
+        ASSERT_EQ(log[n].demoTime, m.timer / 298) << n;
+        ASSERT_EQ(log[n].order, m.order) << n;
+        ASSERT_EQ(log[n].row, m.row) << n;
+        // The tick-locked timer stays within a tick of the wall-clock reading of the same moment.
+        ASSERT_LT(std::abs(m.timer - (static_cast<int64_t>(n) * 1193182 / 50 - (65536 + 20296))), 20296) << n;
+        if (m.order == 2 && firstOfOrder2 < 0) {
             firstOfOrder2 = static_cast<long>(n);
         }
     }
