@@ -6,6 +6,7 @@
 #include "music/music.h"
 #include "platform/platform.h"
 #include "startup/startup.h"
+#include "texgen/texgen.h"
 
 uint32_t savedPspSelector;
 
@@ -31,6 +32,8 @@ void initSystems()
     arenaInit(arenaArea(), arenaAreaSize);
     initScreenDefaults();
     buildColourTables();
+    initTextureGenerator();
+    generateFontTexture();
 }
 
 void programEntry()
@@ -42,6 +45,7 @@ void programEntry()
     screenGeometry.height = frameHeight;
     dosPrintString(creditLine);
     initSystems();
+    generateIntroTextures();
     initTextDisplay();
     screenGeometry.width = frameWidth;
     screenGeometry.height = frameHeight;
@@ -57,6 +61,7 @@ void programEntry()
 void shutdownSystems()
 {
     stopMusic();  // only if it ever played
+    releaseTextureGenerator();
     biosSetVideoMode(3);  // the standard 80 x 25 console, 16-scanline characters again
 }
 
