@@ -8,35 +8,42 @@
 
 namespace {
 
-// One colour plane with a copy of the opposite column at each end of every row, so that the
-// neighbours x - 1 and x + 1 wrap without a test in the inner loop.
-constexpr uint32_t paddedSide = textureSide + 2;
-using Plane = std::array<uint16_t, paddedSide * textureSide>;
+// Each pixel's three channels in 16-bit lanes of one word (blue bits 0..7, green 16..23, red 32..39):
+// the five-term sum of a channel is at most 2040, so one 64-bit addition adds all three channels
+// without a carry from one lane into the next.
+using Lanes = uint64_t;
+constexpr Lanes laneMask = 0x000000FF00FF00FFu;
 
-struct BlurPlanes {
-    std::array<Plane, 3> a;  // blue, green, red
-    std::array<Plane, 3> b;
+struct BlurBuffers {
+    std::array<Lanes, texturePixels> a;
+    std::array<Lanes, texturePixels> b;
 };
-BlurPlanes blurPlanes;  // working memory of opBlur, too large for a stack
+BlurBuffers blurBuffers;  // opBlur's working memory: a table of the code, not of the presentation
 
-void padRow(uint16_t* row)
+constexpr Lanes spread(PixelRGB p)
 {
-    row[0] = row[textureSide];
-    row[textureSide + 1] = row[1];
+    return (p & 0xFFu) | static_cast<Lanes>(p & 0xFF00u) << 8 | static_cast<Lanes>(p & 0xFF0000u) << 16;
 }
 
-// (up + left + down + right + 4 centre) / 8, all neighbours wrapping; at most 2040 before the division.
-void blurPlane(const Plane& in, Plane& out)
+constexpr PixelRGB gather(Lanes v)
 {
-    for (uint32_t y = 0; y < textureSide; ++y) {
-        const uint16_t* up = &in[((y - 1) & 255) * paddedSide + 1];
-        const uint16_t* row = &in[y * paddedSide + 1];
-        const uint16_t* down = &in[((y + 1) & 255) * paddedSide + 1];
-        uint16_t* result = &out[y * paddedSide + 1];
-        for (int32_t x = 0; x < static_cast<int32_t>(textureSide); ++x) {
-            result[x] = static_cast<uint16_t>((down[x] + row[x - 1] + up[x] + row[x + 1] + 4 * row[x]) >> 3);
+    return static_cast<PixelRGB>((v & 0xFF) | (v >> 8 & 0xFF00) | (v >> 16 & 0xFF0000));
+}
+
+// (up + left + down + right + 4 centre) / 8 per channel, all neighbours wrapping, for rows
+// firstRow..endRow - 1.
+void blurRows(const Lanes* in, Lanes* out, uint32_t firstRow, uint32_t endRow)
+{
+    for (uint32_t y = firstRow; y < endRow; ++y) {
+        const Lanes* up = in + ((y - 1) & 255) * 256;
+        const Lanes* row = in + y * 256;
+        const Lanes* down = in + ((y + 1) & 255) * 256;
+        Lanes* result = out + y * 256;
+        result[0] = (down[0] + row[255] + up[0] + row[1] + 4 * row[0]) >> 3 & laneMask;
+        for (uint32_t x = 1; x < 255; ++x) {
+            result[x] = (down[x] + row[x - 1] + up[x] + row[x + 1] + 4 * row[x]) >> 3 & laneMask;
         }
-        padRow(result - 1);
+        result[255] = (down[255] + row[254] + up[255] + row[0] + 4 * row[255]) >> 3 & laneMask;
     }
 }
 
@@ -62,33 +69,20 @@ void opBlur(TextureInstruction instruction, PixelRGB* targetLayer)
 {
     // Every pass stages its result and copies it over the layer, so after the last pass both hold the
     // same picture with stagingBuffer's old top bytes.  The passes in between touch only colour bytes,
-    // so they can run on planes of 16-bit channels and be packed once at the end.
+    // so they run on spread-out channels and are packed once at the end.
     const uint32_t passes = instruction[2] + 1u;
-    std::array<Plane, 3>* in = &blurPlanes.a;
-    std::array<Plane, 3>* out = &blurPlanes.b;
-    for (uint32_t c = 0; c < 3; ++c) {
-        for (uint32_t y = 0; y < textureSide; ++y) {
-            uint16_t* row = &(*in)[c][y * paddedSide];
-            for (uint32_t x = 0; x < textureSide; ++x) {
-                row[x + 1] = static_cast<uint16_t>(targetLayer[y << 8 | x] >> (8 * c) & 0xFF);
-            }
-            padRow(row);
-        }
+    Lanes* in = blurBuffers.a.data();
+    Lanes* out = blurBuffers.b.data();
+    for (uint32_t i = 0; i < texturePixels; ++i) {
+        in[i] = spread(targetLayer[i]);
     }
     for (uint32_t pass = 0; pass < passes; ++pass) {
-        for (uint32_t c = 0; c < 3; ++c) {
-            blurPlane((*in)[c], (*out)[c]);
-        }
+        forEachRowBand([in, out](uint32_t firstRow, uint32_t endRow) { blurRows(in, out, firstRow, endRow); });
         std::swap(in, out);
     }
     PixelRGB* staging = textureGenerator.stagingBuffer;
-    for (uint32_t y = 0; y < textureSide; ++y) {
-        for (uint32_t x = 0; x < textureSide; ++x) {
-            const uint32_t p = y * paddedSide + x + 1;
-            const uint32_t i = y << 8 | x;
-            staging[i] = (staging[i] & 0xFF000000u) | static_cast<PixelRGB>((*in)[2][p]) << 16 |
-                         static_cast<PixelRGB>((*in)[1][p]) << 8 | (*in)[0][p];
-        }
+    for (uint32_t i = 0; i < texturePixels; ++i) {
+        staging[i] = (staging[i] & 0xFF000000u) | gather(in[i]);
     }
     copyLayer(targetLayer, staging);
 }

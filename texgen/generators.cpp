@@ -92,15 +92,16 @@ void opSinePattern(TextureInstruction instruction, PixelRGB* targetLayer)
     }
     const uint32_t shift = channelShift(instruction[8]);
     PixelRGB* staging = textureGenerator.stagingBuffer;
-    for (uint32_t y = 0; y < 256; ++y) {
-        for (uint32_t x = 0; x < 256; ++x) {
-            const int32_t v = truncToInt32(columnTerm[x] + rowTerm[y]);  // 1..253
-            staging[y << 8 | x] = static_cast<PixelRGB>(v & 0xFF) << shift;
+    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
+        for (uint32_t y = firstRow; y < endRow; ++y) {
+            for (uint32_t x = 0; x < 256; ++x) {
+                const uint32_t i = y << 8 | x;
+                const int32_t v = fistpToInt32(columnTerm[x] + rowTerm[y]);  // 1..253
+                staging[i] = static_cast<PixelRGB>(v & 0xFF) << shift;
+                targetLayer[i] = withChannel(targetLayer[i], shift, staging[i] >> shift);
+            }
         }
-    }
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = withChannel(targetLayer[i], shift, staging[i] >> shift);
-    }
+    });
 }
 
 void opRadialGradient(TextureInstruction, PixelRGB* targetLayer)

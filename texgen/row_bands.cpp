@@ -17,16 +17,19 @@ namespace {
 constexpr uint32_t bandRows = 8;
 constexpr uint32_t bandCount = textureSide / bandRows;
 constexpr unsigned maxWorkers = 7;
+// Jobs follow each other within microseconds while textures are generated, so a worker spins this many
+// times (a few hundred microseconds) for the next one before it goes to sleep.
+constexpr uint32_t spinsBeforeSleep = 20000;
 
 struct RowWorkers {
-    std::mutex lock;
-    std::condition_variable wake;      // a job was posted, or the workers are to stop
-    std::condition_variable finished;  // the last worker has left the job
     std::vector<std::thread> threads;
-    uint64_t generation = 0;  // counts jobs; every worker takes part in every job
-    bool stopping = false;
-    uint32_t workersInJob = 0;  // workers that have not yet left the current job
-    // The job being run; unchanged until every worker has left it.
+    std::atomic<uint64_t> generation{0};  // counts jobs; every worker takes part in every job
+    std::atomic<bool> stopping{false};
+    std::atomic<uint32_t> workersInJob{0};  // workers that have not yet left the current job
+    std::atomic<uint32_t> sleepers{0};
+    std::mutex lock;                 // only for sleeping and waking
+    std::condition_variable wake;
+    // The job being run; written before generation is advanced, unchanged until every worker has left.
     void (*rowBand)(const void*, uint32_t, uint32_t) = nullptr;
     const void* context = nullptr;
     uint16_t controlWord = 0;  // the caller's floating-point mode, taken on by every worker
@@ -56,24 +59,38 @@ void runBands(RowWorkers& w)
     }
 }
 
+// Waits until a job later than seen is posted (true) or the workers are to stop (false).
+bool awaitJob(RowWorkers& w, uint64_t seen)
+{
+    for (uint32_t spin = 0; spin < spinsBeforeSleep; ++spin) {
+        if (w.generation.load() != seen || w.stopping.load()) {
+            return !w.stopping.load();
+        }
+        asm volatile("pause");
+    }
+    std::unique_lock<std::mutex> hold(w.lock);
+    ++w.sleepers;
+    w.wake.wait(hold, [&] { return w.generation.load() != seen || w.stopping.load(); });
+    --w.sleepers;
+    return !w.stopping.load();
+}
+
 void workerLoop(RowWorkers& w)
 {
     uint64_t seen = 0;
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> hold(w.lock);
-            w.wake.wait(hold, [&] { return w.stopping || w.generation != seen; });
-            if (w.stopping) {
-                return;
-            }
-            seen = w.generation;
-        }
+    while (awaitJob(w, seen)) {
+        seen = w.generation.load();
         takeMode(w.controlWord, w.mxcsr);
         runBands(w);
+        --w.workersInJob;
+    }
+}
+
+void wakeSleepers(RowWorkers& w)
+{
+    if (w.sleepers.load() != 0) {
         std::lock_guard<std::mutex> hold(w.lock);
-        if (--w.workersInJob == 0) {
-            w.finished.notify_one();
-        }
+        w.wake.notify_all();
     }
 }
 
@@ -103,20 +120,19 @@ void forEachRowBand(void (*rowBand)(const void*, uint32_t, uint32_t), const void
         return;
     }
     RowWorkers& w = *workers;
-    {
-        std::lock_guard<std::mutex> hold(w.lock);
-        w.rowBand = rowBand;
-        w.context = context;
-        w.controlWord = fpuReadControlWord();
-        w.mxcsr = readMxcsr();
-        w.nextBand = 0;
-        w.workersInJob = static_cast<uint32_t>(w.threads.size());
-        ++w.generation;
-    }
-    w.wake.notify_all();
+    w.rowBand = rowBand;
+    w.context = context;
+    w.controlWord = fpuReadControlWord();
+    w.mxcsr = readMxcsr();
+    w.nextBand = 0;
+    w.workersInJob = static_cast<uint32_t>(w.threads.size());
+    ++w.generation;
+    wakeSleepers(w);
     runBands(w);
-    std::unique_lock<std::mutex> hold(w.lock);
-    w.finished.wait(hold, [&] { return w.workersInJob == 0; });
+    // The job's record is reused by the next job: wait until every worker has left this one.
+    while (w.workersInJob.load() != 0) {
+        asm volatile("pause");
+    }
 }
 
 void stopRowWorkers()
@@ -124,11 +140,11 @@ void stopRowWorkers()
     if (workers == nullptr) {
         return;
     }
+    workers->stopping = true;
     {
         std::lock_guard<std::mutex> hold(workers->lock);
-        workers->stopping = true;
+        workers->wake.notify_all();
     }
-    workers->wake.notify_all();
     for (std::thread& t : workers->threads) {
         t.join();
     }

@@ -16,13 +16,6 @@ long double waveArgument(uint32_t i, uint32_t phase, uint32_t halfPeriod)
     return static_cast<long double>(i + phase) * pi / halfPeriod;
 }
 
-// The source coordinate trunc(i + offset) on the torus; a NaN or huge offset (which no script makes)
-// gives the fistp value INT32_MIN, whose low 8 bits are 0.
-uint32_t wrapped(uint32_t i, long double offset)
-{
-    return static_cast<uint32_t>(truncToInt32(static_cast<long double>(i) + offset)) & 255;
-}
-
 // The swirl's geometry of each pixel position, the same for every swirl: centred at 127, X = x - 127,
 // Y = y - 127 (single precision, exact), r = sqrt(X^2 + Y^2) and theta = atan2(X, Y) * 128 / pi in
 // 256ths of a turn, both single precision.  r is kept by X^2 + Y^2 (at most 2 * 128^2) so that the
@@ -47,8 +40,8 @@ SwirlGeometry swirlGeometryTable;
 uint32_t swirlSource(float r, double phi)
 {
     const long double phiLong = phi;
-    const uint32_t xs = static_cast<uint32_t>(truncToInt32(128.0L + r * x87Sin(phiLong))) & 255;
-    const uint32_t ys = static_cast<uint32_t>(truncToInt32(128.0L + r * x87Cos(phiLong))) & 255;
+    const uint32_t xs = static_cast<uint32_t>(fistpToInt32(128.0L + r * x87Sin(phiLong))) & 255;
+    const uint32_t ys = static_cast<uint32_t>(fistpToInt32(128.0L + r * x87Cos(phiLong))) & 255;
     return ys << 8 | xs;
 }
 
@@ -93,29 +86,35 @@ const SwirlGeometry& swirlGeometry()
 
 void opWaveWarp(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    // U sin(...) depends only on the row, V cos(...) only on the column.
-    std::array<long double, 256> rowOffset;
-    std::array<long double, 256> columnOffset;
+    // U sin(...) depends only on the row and V cos(...) only on the column: each row's source columns
+    // are x plus that row's offset, each column's source rows y plus that column's offset.
+    std::array<WholePlusOffset, 256> rowShift;
+    std::array<WholePlusOffset, 256> columnShift;
     for (uint32_t i = 0; i < 256; ++i) {
-        rowOffset[i] = instruction[4] * x87Sin(waveArgument(i, instruction[6], instruction[2]));
-        columnOffset[i] = instruction[5] * x87Cos(waveArgument(i, instruction[7], instruction[3]));
+        rowShift[i] = WholePlusOffset::of(instruction[4] * x87Sin(waveArgument(i, instruction[6], instruction[2])));
+        columnShift[i] = WholePlusOffset::of(instruction[5] * x87Cos(waveArgument(i, instruction[7], instruction[3])));
     }
     PixelRGB* staging = textureGenerator.stagingBuffer;
-    for (uint32_t y = 0; y < 256; ++y) {
-        for (uint32_t x = 0; x < 256; ++x) {
-            staging[y << 8 | x] = targetLayer[wrapped(y, columnOffset[x]) << 8 | wrapped(x, rowOffset[y])];
+    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
+        for (auto y = static_cast<int32_t>(firstRow); y < static_cast<int32_t>(endRow); ++y) {
+            const WholePlusOffset rowOffset = rowShift[static_cast<uint32_t>(y)];
+            for (int32_t x = 0; x < 256; ++x) {
+                const auto column = static_cast<uint32_t>(rowOffset(x)) & 255;
+                const auto row = static_cast<uint32_t>(columnShift[static_cast<uint32_t>(x)](y)) & 255;
+                staging[static_cast<uint32_t>(y << 8 | x)] = targetLayer[row << 8 | column];
+            }
         }
-    }
+    });
     copyLayer(targetLayer, staging);
 }
 
 void opShift(TextureInstruction instruction, PixelRGB* targetLayer)
 {
+    // out[i] = in[(i - d) mod 65536]: the pixel sequence rotated by d, as two block copies.
     const uint32_t d = instruction[2] + 256u * instruction[3];
     PixelRGB* staging = textureGenerator.stagingBuffer;
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        staging[i] = targetLayer[(i - d) & 0xFFFF];
-    }
+    copyPixels(staging + d, targetLayer, texturePixels - d);
+    copyPixels(staging, targetLayer + (texturePixels - d), d);
     copyLayer(targetLayer, staging);
 }
 
@@ -124,13 +123,16 @@ void opSwirl(TextureInstruction instruction, PixelRGB* targetLayer)
     const SwirlGeometry& s = swirlGeometry();
     const auto a = static_cast<float>(static_cast<long double>(instruction[2] - 128) / 32.0L);
     // w = 128 + 128 cos(t a 2 pi / 512) inside the circle (t = 128 - r >= 0), single precision.
+    // The distinct radii are shared out like rows: band [firstRow, endRow) takes that share of them.
     std::array<float, 2 * 128 * 128 + 1> twistOfSquare;
-    for (uint32_t k = 0; k < s.twistedSquareCount; ++k) {
-        const uint16_t square = s.twistedSquares[k];
-        const auto t = static_cast<float>(128.0L - s.radiusOfSquare[square]);
-        twistOfSquare[square] =
-            static_cast<float>(128.0L + 128.0L * x87Cos(static_cast<long double>(t) * a * 2.0L * pi / 512.0L));
-    }
+    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
+        for (uint32_t k = firstRow * s.twistedSquareCount / 256; k < endRow * s.twistedSquareCount / 256; ++k) {
+            const uint16_t square = s.twistedSquares[k];
+            const auto t = static_cast<float>(128.0L - s.radiusOfSquare[square]);
+            twistOfSquare[square] =
+                static_cast<float>(128.0L + 128.0L * x87Cos(static_cast<long double>(t) * a * 2.0L * pi / 512.0L));
+        }
+    });
     struct Pass {
         const SwirlGeometry& s;
         const std::array<float, 2 * 128 * 128 + 1>& twistOfSquare;
