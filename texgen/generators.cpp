@@ -60,16 +60,6 @@ void fillPlasma(int32_t amplitude, uint32_t seed)
     }
 }
 
-// The wave's argument (i + phase) * pi / halfPeriod.  A half-period of 0 is taken as an infinitely long
-// one: the argument is 0 everywhere instead of a division by zero.
-long double waveArgument(uint32_t i, uint32_t phase, uint32_t halfPeriod)
-{
-    if (halfPeriod == 0) {
-        return 0.0L;
-    }
-    return static_cast<long double>(i + phase) * pi / halfPeriod;
-}
-
 }  // namespace
 
 void opPlasma(TextureInstruction instruction, PixelRGB* targetLayer)

@@ -1,6 +1,6 @@
 // interpreter.cpp — the working buffers, runTextureScript and the start-up entry points.
-#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "data/data.h"
 #include "platform/platform.h"

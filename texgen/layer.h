@@ -11,6 +11,17 @@
 // The double constant the intro computes its angles with (not the x87's own, longer pi).
 inline constexpr long double pi = 3.141592653589793;
 
+// The argument (i + phase) * pi / halfPeriod of the sine pattern's and the wave warp's waves.  A
+// half-period of 0 is taken as an infinitely long one: the argument is 0 everywhere instead of a
+// division by zero.
+inline long double waveArgument(uint32_t i, uint32_t phase, uint32_t halfPeriod)
+{
+    if (halfPeriod == 0) {
+        return 0.0L;
+    }
+    return static_cast<long double>(i + phase) * pi / halfPeriod;
+}
+
 // Bit position of channel c (0 red, 1 green, 2 blue).  The interpreter lets no c above 2 through.
 constexpr uint32_t channelShift(uint32_t c)
 {

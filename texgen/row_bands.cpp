@@ -1,7 +1,11 @@
 // row_bands.cpp — the generator's worker threads: a heavy pass is cut into bands of rows that the
-// calling thread and the workers take one at a time.  Every band writes only its own rows of the result
-// and reads only finished inputs, so the picture is the same bit for bit however the bands are shared
-// out.  Workers are started on first use and stopped by releaseTextureGenerator.
+// calling thread and the workers claim one at a time.  Every band writes only its own rows of the
+// result and reads only finished inputs, so the picture is the same bit for bit however the bands are
+// shared out.  Workers are started on first use and stopped by releaseTextureGenerator.
+//
+// A job is published in one atomic word, job number << 32 | next unclaimed band.  A band is claimed by
+// a compare-and-swap of that word, so a worker that wakes late can never claim a band of a finished
+// job; the caller waits only until every band of its job is done, not for every worker.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -18,23 +22,23 @@ constexpr uint32_t bandRows = 8;
 constexpr uint32_t bandCount = textureSide / bandRows;
 constexpr unsigned maxWorkers = 7;
 // Jobs follow each other within microseconds while textures are generated, so a worker spins this many
-// times (a few hundred microseconds) for the next one before it goes to sleep.
+// times (some hundreds of microseconds) for the next one before it goes to sleep.
 constexpr uint32_t spinsBeforeSleep = 20000;
 
 struct RowWorkers {
     std::vector<std::thread> threads;
-    std::atomic<uint64_t> generation{0};  // counts jobs; every worker takes part in every job
+    std::atomic<uint64_t> claim{bandCount};  // job number << 32 | next band; no band free at start
+    std::atomic<uint32_t> bandsDone{0};
     std::atomic<bool> stopping{false};
-    std::atomic<uint32_t> workersInJob{0};  // workers that have not yet left the current job
     std::atomic<uint32_t> sleepers{0};
-    std::mutex lock;                 // only for sleeping and waking
+    std::mutex lock;  // only for sleeping and waking
     std::condition_variable wake;
-    // The job being run; written before generation is advanced, unchanged until every worker has left.
+    // The job being run: written before its claim word is published, left alone until all its bands
+    // are done.
     void (*rowBand)(const void*, uint32_t, uint32_t) = nullptr;
     const void* context = nullptr;
-    uint16_t controlWord = 0;  // the caller's floating-point mode, taken on by every worker
+    uint16_t controlWord = 0;  // the caller's floating-point mode, taken on for every band
     uint32_t mxcsr = 0;
-    std::atomic<uint32_t> nextBand{0};
 };
 
 RowWorkers* workers = nullptr;
@@ -52,45 +56,49 @@ void takeMode(uint16_t controlWord, uint32_t mxcsr)
     asm volatile("ldmxcsr %0" : : "m"(mxcsr));
 }
 
-void runBands(RowWorkers& w)
+bool bandFree(uint64_t claim)
 {
-    for (uint32_t band; (band = w.nextBand.fetch_add(1)) < bandCount;) {
+    return static_cast<uint32_t>(claim) < bandCount;
+}
+
+// Claims and runs bands of the published job until none is left.
+void runBands(RowWorkers& w, bool takeCallersMode)
+{
+    uint64_t claim = w.claim.load();
+    while (bandFree(claim)) {
+        if (!w.claim.compare_exchange_weak(claim, claim + 1)) {
+            continue;  // claim now holds the current word
+        }
+        const auto band = static_cast<uint32_t>(claim);
+        if (takeCallersMode) {
+            takeMode(w.controlWord, w.mxcsr);
+        }
         w.rowBand(w.context, band * bandRows, band * bandRows + bandRows);
+        w.bandsDone.fetch_add(1);
+        claim = w.claim.load();
     }
 }
 
-// Waits until a job later than seen is posted (true) or the workers are to stop (false).
-bool awaitJob(RowWorkers& w, uint64_t seen)
+// Waits until a band is free (true) or the workers are to stop (false).
+bool awaitWork(RowWorkers& w)
 {
     for (uint32_t spin = 0; spin < spinsBeforeSleep; ++spin) {
-        if (w.generation.load() != seen || w.stopping.load()) {
+        if (bandFree(w.claim.load()) || w.stopping.load()) {
             return !w.stopping.load();
         }
         asm volatile("pause");
     }
     std::unique_lock<std::mutex> hold(w.lock);
     ++w.sleepers;
-    w.wake.wait(hold, [&] { return w.generation.load() != seen || w.stopping.load(); });
+    w.wake.wait(hold, [&] { return bandFree(w.claim.load()) || w.stopping.load(); });
     --w.sleepers;
     return !w.stopping.load();
 }
 
 void workerLoop(RowWorkers& w)
 {
-    uint64_t seen = 0;
-    while (awaitJob(w, seen)) {
-        seen = w.generation.load();
-        takeMode(w.controlWord, w.mxcsr);
-        runBands(w);
-        --w.workersInJob;
-    }
-}
-
-void wakeSleepers(RowWorkers& w)
-{
-    if (w.sleepers.load() != 0) {
-        std::lock_guard<std::mutex> hold(w.lock);
-        w.wake.notify_all();
+    while (awaitWork(w)) {
+        runBands(w, true);
     }
 }
 
@@ -124,13 +132,14 @@ void forEachRowBand(void (*rowBand)(const void*, uint32_t, uint32_t), const void
     w.context = context;
     w.controlWord = fpuReadControlWord();
     w.mxcsr = readMxcsr();
-    w.nextBand = 0;
-    w.workersInJob = static_cast<uint32_t>(w.threads.size());
-    ++w.generation;
-    wakeSleepers(w);
-    runBands(w);
-    // The job's record is reused by the next job: wait until every worker has left this one.
-    while (w.workersInJob.load() != 0) {
+    w.bandsDone = 0;
+    w.claim = ((w.claim.load() >> 32) + 1) << 32;  // the next job, from band 0
+    if (w.sleepers.load() != 0) {
+        std::lock_guard<std::mutex> hold(w.lock);
+        w.wake.notify_all();
+    }
+    runBands(w, false);
+    while (w.bandsDone.load() != bandCount) {
         asm volatile("pause");
     }
 }

@@ -7,15 +7,6 @@
 
 namespace {
 
-long double waveArgument(uint32_t i, uint32_t phase, uint32_t halfPeriod)
-{
-    // As in opSinePattern: a half-period of 0 is an infinitely long one, the argument 0 everywhere.
-    if (halfPeriod == 0) {
-        return 0.0L;
-    }
-    return static_cast<long double>(i + phase) * pi / halfPeriod;
-}
-
 // The swirl's geometry of each pixel position, the same for every swirl: centred at 127, X = x - 127,
 // Y = y - 127 (single precision, exact), r = sqrt(X^2 + Y^2) and theta = atan2(X, Y) * 128 / pi in
 // 256ths of a turn, both single precision.  r is kept by X^2 + Y^2 (at most 2 * 128^2) so that the
