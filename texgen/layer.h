@@ -50,7 +50,8 @@ inline int32_t fistpToInt32(long double v)
     return result;
 }
 
-// trunc(i + offset) for a whole number i >= 0 and a finite offset, without floating point per pixel:
+// trunc(i + offset) for a whole number i >= 0 and an offset of magnitude below 2^30 (the waves keep
+// theirs within 255), without floating point per pixel:
 // with n = trunc(offset), the sum rounded toward zero truncates to i + n, or to i + n - 1 when offset
 // has a negative fraction and i + n >= 1 (the sum is then positive and just below i + n).
 struct WholePlusOffset {
