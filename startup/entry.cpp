@@ -7,6 +7,7 @@
 #include "music/music.h"
 #include "platform/platform.h"
 #include "startup/startup.h"
+#include "texgen/texgen.h"
 
 uint32_t savedPspSelector;
 
@@ -32,6 +33,8 @@ void initSystems()
     arenaInit(arenaArea(), arenaAreaSize);
     initScreenDefaults();
     buildColourTables();
+    initTextureGenerator();
+    generateFontTexture();
 }
 
 void programEntry()
@@ -43,6 +46,7 @@ void programEntry()
     screenGeometry.height = frameHeight;
     dosPrintString(creditLine);
     initSystems();
+    generateIntroTextures();
     loadMusic(soundtrackModule().data(), static_cast<uint32_t>(soundtrackModule().size()));
     initTextDisplay();
     fillShadePalette(paletteP0);
@@ -62,6 +66,7 @@ void programEntry()
 void shutdownSystems()
 {
     stopMusic();  // only if it ever played
+    releaseTextureGenerator();
     biosSetVideoMode(3);  // the standard 80 x 25 console, 16-scanline characters again
 }
 

@@ -1,0 +1,71 @@
+// texgen_shortcuts_test.cpp — the fast operations give the same bits as the plain formulas
+// (texgen_reference.h): on varied pictures and parameters, and over all thirteen scripts.
+#include "data/data.h"
+#include "tests/texgen_reference.h"
+#include "texgen_fixture.h"
+
+namespace {
+
+using TexgenShortcuts = TexgenTest;
+
+void expectSameAsReference(const Instruction& instruction, uint32_t seed)
+{
+    PixelRGB* target = textureGenerator.layers[instruction[1]];
+    fillTestPicture(target, seed);
+    fillTestPicture(textureGenerator.stagingBuffer, seed + 1);
+    std::vector<PixelRGB> expected(target, target + texturePixels);
+    std::vector<PixelRGB> expectedStaging(textureGenerator.stagingBuffer, textureGenerator.stagingBuffer + texturePixels);
+    {
+        // The plain version on copies, then the fast one on the originals.
+        std::vector<PixelRGB> savedTarget = expected;
+        std::vector<PixelRGB> savedStaging = expectedStaging;
+        std::memcpy(target, expected.data(), textureBytes);
+        reference::operation(instruction[0])(TextureInstruction(instruction.data(), 9), target);
+        expected.assign(target, target + texturePixels);
+        expectedStaging.assign(textureGenerator.stagingBuffer, textureGenerator.stagingBuffer + texturePixels);
+        std::memcpy(target, savedTarget.data(), textureBytes);
+        std::memcpy(textureGenerator.stagingBuffer, savedStaging.data(), textureBytes);
+    }
+    runOperation(instruction);
+    size_t differences = 0;
+    for (uint32_t i = 0; i < texturePixels; ++i) {
+        differences += target[i] != expected[i];
+        differences += textureGenerator.stagingBuffer[i] != expectedStaging[i];
+    }
+    EXPECT_EQ(differences, 0u) << "opcode " << int(instruction[0]) << " bytes " << int(instruction[2]) << " "
+                               << int(instruction[3]) << " " << int(instruction[4]) << " " << int(instruction[5])
+                               << " " << int(instruction[6]) << " " << int(instruction[7]);
+}
+
+TEST_F(TexgenShortcuts, OperationsOnVariedParameters)
+{
+    const Instruction cases[] = {
+        {2, 0, 64, 32, 50, 99, 0, 0, 0},  {2, 1, 1, 255, 255, 1, 0, 0, 2}, {2, 2, 0, 7, 3, 0, 0, 0, 1},
+        {2, 0, 3, 0, 0, 9, 0, 0, 1},      {4, 3},                           {10, 0, 64, 128, 64, 64, 0, 0},
+        {10, 1, 1, 3, 255, 255, 17, 200}, {10, 2, 0, 0, 5, 9, 0, 0},        {10, 3, 255, 0, 33, 0, 123, 231},
+        {12, 0, 160},                     {12, 1, 0},                       {12, 2, 255},
+        {12, 3, 128},                     {12, 0, 129},                     {12, 0, 227},
+        {15, 0, 0},                       {15, 1, 16},                      {15, 2, 3},
+        {30, 0, 0},                       {30, 0, 60},                      {30, 0, 255},
+        {34, 0, 0, 2},                    {34, 1, 2, 255},                  {34, 2, 1, 0},
+        {35, 0, 0, 0, 255},               {35, 1, 1, 222, 64},              {35, 2, 2, 64, 64},
+        {35, 3, 0, 255, 0},
+    };
+    uint32_t seed = 100;
+    for (const Instruction& i : cases) {
+        expectSameAsReference(i, seed++);
+    }
+}
+
+TEST_F(TexgenShortcuts, AllThirteenScripts)
+{
+    std::vector<PixelRGB> fast(texturePixels);
+    std::vector<PixelRGB> plain(texturePixels);
+    for (uint32_t n = 1; n <= 13; ++n) {
+        captureConsole([&] { runTextureScript(textureScript(n), fast.data()); });
+        reference::runScript(textureScript(n), plain.data());
+        EXPECT_EQ(fast, plain) << "script " << n;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+// generators.cpp — the operations that make image content from their parameter bytes: plasma, sine
+// pattern, radial gradient and the 1-bit picture.
+#include <array>
+
+#include "fpu/fpu.h"
+#include "texgen/layer.h"
+
+namespace {
+
+// plasmaRandomState := plasmaRandomState * 22695477 + 1; returns the new state's bits 16..31 as a
+// signed 16-bit number s, times k.  |s * k| < 2^31 for every k the format allows (3 * 255 * 64).
+int32_t nextPlasmaRandom(int32_t k)
+{
+    uint32_t& state = textureGenerator.plasmaRandomState;
+    state = state * 22695477u + 1u;
+    const auto s = static_cast<int16_t>(state >> 16);
+    return s * k;
+}
+
+// floor(s * k / 65536) for the next s: -k/2 up to below k/2.
+int32_t displacement(int32_t k)
+{
+    return nextPlasmaRandom(k) >> 16;
+}
+
+// 2 + the four cells + R, quartered; any sum outside 0..1023 gives a black cell, not a clamped one.
+uint8_t plasmaCell(uint32_t a, uint32_t b, uint32_t c, uint32_t d, int32_t r)
+{
+    const int32_t t = 2 + static_cast<int32_t>(a + b + c + d) + r;
+    return t >= 0 && t < 1024 ? static_cast<uint8_t>(t / 4) : 0;
+}
+
+// Diamond-square on the 256 x 256 torus; coordinates are 8-bit so every sum wraps by itself.
+void fillPlasma(int32_t amplitude, uint32_t seed)
+{
+    TextureGenerator& g = textureGenerator;
+    auto m = [&](uint32_t y, uint32_t x) -> uint8_t& { return g.plasmaMap[(y & 255) << 8 | (x & 255)]; };
+    g.plasmaRandomState = seed;
+    m(0, 0) = static_cast<uint8_t>(nextPlasmaRandom(1));
+    int32_t a = amplitude;
+    for (uint32_t step = 256, h = 128; step >= 2; step /= 2, h /= 2, a /= 2) {
+        for (uint32_t y = 0; y < 256; y += step) {
+            for (uint32_t x = 0; x < 256; x += step) {
+                const int32_t r = displacement(3 * a);
+                m(y + h, x + h) = plasmaCell(m(y, x), m(y + step, x), m(y, x + step), m(y + step, x + step), r);
+            }
+        }
+        for (uint32_t y = 0; y < 256; y += step) {
+            for (uint32_t x = 0; x < 256; x += step) {
+                const int32_t r = displacement(a);
+                m(y + h, x) = plasmaCell(m(y, x), m(y + h, x - h), m(y + h, x + h), m(y + step, x), r);
+            }
+        }
+        for (uint32_t y = 0; y < 256; y += step) {
+            for (uint32_t x = 0; x < 256; x += step) {
+                const int32_t r = displacement(a);
+                m(y, x + h) = plasmaCell(m(y, x), m(y - h, x + h), m(y, x + step), m(y + h, x + h), r);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void opPlasma(TextureInstruction instruction, PixelRGB* targetLayer)
+{
+    fillPlasma(instruction[2] * 64, instruction[3] * 257u);
+    const uint32_t shift = channelShift(instruction[8]);
+    for (uint32_t i = 0; i < texturePixels; ++i) {
+        targetLayer[i] = withChannel(targetLayer[i], shift, textureGenerator.plasmaMap[i]);
+    }
+}
+
+void opSinePattern(TextureInstruction instruction, PixelRGB* targetLayer)
+{
+    // 127 + the horizontal term depends only on the column, the vertical term only on the row.
+    std::array<long double, 256> columnTerm;
+    std::array<long double, 256> rowTerm;
+    for (uint32_t i = 0; i < 256; ++i) {
+        columnTerm[i] = 127.0L + 63.0L * x87Sin(waveArgument(i, instruction[4], instruction[2]));
+        rowTerm[i] = 63.0L * x87Sin(waveArgument(i, instruction[5], instruction[3]));
+    }
+    const uint32_t shift = channelShift(instruction[8]);
+    PixelRGB* staging = textureGenerator.stagingBuffer;
+    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
+        for (uint32_t y = firstRow; y < endRow; ++y) {
+            for (uint32_t x = 0; x < 256; ++x) {
+                const uint32_t i = y << 8 | x;
+                const int32_t v = fistpToInt32(columnTerm[x] + rowTerm[y]);  // 1..253
+                staging[i] = static_cast<PixelRGB>(v & 0xFF) << shift;
+                targetLayer[i] = withChannel(targetLayer[i], shift, staging[i] >> shift);
+            }
+        }
+    });
+}
+
+void opRadialGradient(TextureInstruction, PixelRGB* targetLayer)
+{
+    // The value depends only on (x - 128)^2 + (y - 128)^2, at most 2 * 128^2.
+    static const std::array<uint8_t, 2 * 128 * 128 + 1> valueOfSquare = [] {
+        std::array<uint8_t, 2 * 128 * 128 + 1> table{};
+        for (uint32_t s = 0; s < table.size(); ++s) {
+            const int32_t v = truncToInt32(255.0L - 2.0L * x87Sqrt(static_cast<long double>(s)));
+            table[s] = static_cast<uint8_t>(v < 0 ? 0 : v);
+        }
+        return table;
+    }();
+    for (int32_t y = 0; y < 256; ++y) {
+        for (int32_t x = 0; x < 256; ++x) {
+            const uint32_t s = static_cast<uint32_t>((x - 128) * (x - 128) + (y - 128) * (y - 128));
+            targetLayer[y << 8 | x] = valueOfSquare[s] * 0x010101u;
+        }
+    }
+}
+
+void opPicture(TextureInstruction instruction, PixelRGB* targetLayer)
+{
+    const PixelRGB colour0 = static_cast<PixelRGB>(instruction[2] << 16 | instruction[3] << 8 | instruction[4]);
+    const PixelRGB colour1 = static_cast<PixelRGB>(instruction[5] << 16 | instruction[6] << 8 | instruction[7]);
+    const uint8_t* picture = instruction.data() + 9;
+    for (uint32_t i = 0; i < texturePixels; ++i) {
+        targetLayer[i] = (picture[i >> 3] >> (i & 7) & 1) != 0 ? colour1 : colour0;
+    }
+}

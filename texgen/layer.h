@@ -1,0 +1,112 @@
+// layer.h — private to texgen/: pixel and channel helpers shared by the operations, and the row bands
+// that the heavy passes are split into.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "fpu/fpu.h"
+#include "texgen/texgen.h"
+
+// The double constant the intro computes its angles with (not the x87's own, longer pi).
+inline constexpr long double pi = 3.141592653589793;
+
+// The argument (i + phase) * pi / halfPeriod of the sine pattern's and the wave warp's waves.  A
+// half-period of 0 is taken as an infinitely long one: the argument is 0 everywhere instead of a
+// division by zero.
+inline long double waveArgument(uint32_t i, uint32_t phase, uint32_t halfPeriod)
+{
+    if (halfPeriod == 0) {
+        return 0.0L;
+    }
+    return static_cast<long double>(i + phase) * pi / halfPeriod;
+}
+
+// Bit position of channel c (0 red, 1 green, 2 blue).  The interpreter lets no c above 2 through.
+constexpr uint32_t channelShift(uint32_t c)
+{
+    return 16 - 8 * c;
+}
+
+constexpr uint32_t channelOf(PixelRGB pixel, uint32_t shift)
+{
+    return pixel >> shift & 0xFF;
+}
+
+// The channel-writing rule: the other two colours stay, the top byte becomes 0.
+constexpr PixelRGB withChannel(PixelRGB pixel, uint32_t shift, uint32_t value)
+{
+    return (pixel & (0xFFFFFFu - (0xFFu << shift))) | value << shift;
+}
+
+// truncToInt32 for the inner loops: fistp itself, which under the program's control word already
+// truncates and gives INT32_MIN for a NaN or an out-of-range value, without the compiler's switch of
+// the rounding mode around every conversion.  The generator always runs in the program's mode (its
+// arithmetic depends on it anyway).
+inline int32_t fistpToInt32(long double v)
+{
+    int32_t result;
+    asm("fistpl %0" : "=m"(result) : "t"(v) : "st");
+    return result;
+}
+
+// trunc(i + offset) for a whole number i >= 0 and an offset of magnitude below 2^30 (the waves keep
+// theirs within 255), without floating point per pixel:
+// with n = trunc(offset), the sum rounded toward zero truncates to i + n, or to i + n - 1 when offset
+// has a negative fraction and i + n >= 1 (the sum is then positive and just below i + n).
+struct WholePlusOffset {
+    int32_t n = 0;
+    bool negativeFraction = false;
+
+    static WholePlusOffset of(long double offset)
+    {
+        const int32_t n = truncToInt32(offset);
+        return {n, offset < static_cast<long double>(n)};
+    }
+    int32_t operator()(int32_t i) const
+    {
+        const int32_t sum = i + n;
+        return negativeFraction && sum >= 1 ? sum - 1 : sum;
+    }
+};
+
+// Copies count pixels in blocks of 64 bytes (then singly), not with one memcpy: Arena blocks are only
+// 4-byte aligned, and the C library's copy of large blocks (rep movsb) runs at a tenth of its speed on
+// this hardware when the two addresses differ in their alignment.
+inline void copyPixels(PixelRGB* destination, const PixelRGB* source, uint32_t count)
+{
+    constexpr uint32_t block = 16;
+    uint32_t i = 0;
+    for (; i + block <= count; i += block) {
+        unsigned char bytes[block * sizeof(PixelRGB)];
+        std::memcpy(bytes, source + i, sizeof bytes);
+        std::memcpy(destination + i, bytes, sizeof bytes);
+    }
+    for (; i < count; ++i) {
+        destination[i] = source[i];
+    }
+}
+
+inline void copyLayer(PixelRGB* destination, const PixelRGB* source)
+{
+    copyPixels(destination, source, texturePixels);
+}
+
+// Runs rowBand(firstRow, endRow) over rows 0..255 in bands, on the generator's worker threads where
+// there are any.  The bands are disjoint and every band's result depends only on its rows, so the
+// outcome is the same as one call over all rows.  Workers run in the floating-point mode of the thread
+// that calls forEachRowBand.
+void forEachRowBand(void (*rowBand)(const void* context, uint32_t firstRow, uint32_t endRow), const void* context);
+
+template <class F>
+void forEachRowBand(const F& rowBand)
+{
+    forEachRowBand(
+        [](const void* context, uint32_t firstRow, uint32_t endRow) {
+            (*static_cast<const F*>(context))(firstRow, endRow);
+        },
+        &rowBand);
+}
+
+// Joins the worker threads (started again by the next forEachRowBand).
+void stopRowWorkers();
