@@ -19,10 +19,13 @@ namespace {
 
 constexpr int32_t edgeTableRows = 2000;
 
-// Per-row values of one set of edges: x in whole pixels (rounded down), attributes u, v, s, t in 16.16.
+// Per-row values of one set of edges: x in whole pixels (rounded down), u, v, s, t in 16.16.
 struct EdgeSet {
     std::array<int32_t, edgeTableRows> x;
-    std::array<std::array<int32_t, edgeTableRows>, 4> attribute;
+    std::array<int32_t, edgeTableRows> u;
+    std::array<int32_t, edgeTableRows> v;
+    std::array<int32_t, edgeTableRows> s;
+    std::array<int32_t, edgeTableRows> t;
 };
 
 // Shared by both rasterizers for the whole program; set A is the long edge, set B the two short ones.
@@ -34,7 +37,7 @@ EdgeTables edgeTables;
 
 struct Corner {
     int32_t x, y;
-    std::array<int32_t, 4> attribute;  // u, v, s, t in texels
+    int32_t u, v, s, t;  // texels
 };
 
 // Rows a triangle may touch: the screen's, as far as rowStart and the tables reach.
@@ -49,41 +52,60 @@ bool withinFixedPoint(int32_t c)
     return c >= -fixedPointLimit && c <= fixedPointLimit;
 }
 
+int64_t fixed(int32_t c)
+{
+    return static_cast<int64_t>(c) * 65536;
+}
+
 // Writes rows max(a.y, 0) .. min(b.y, rows - 1) of the edge from a to b (a.y <= b.y) into set.
-template <int32_t attributes>
+template <bool highlighted>
 void walkEdge(EdgeSet& set, const Corner& a, const Corner& b, int32_t rows)
 {
     if (a.y == b.y) {
         return;
     }
-    int64_t row = a.y;
-    const int64_t lastRow = std::min<int64_t>(b.y, rows - 1);
+    int32_t row = a.y;
+    const int32_t lastRow = std::min(b.y, rows - 1);
     if (row > lastRow) {
         return;  // the edge lies wholly above or below the screen
     }
     const int64_t dy = static_cast<int64_t>(b.y) - a.y;
-    int64_t x = static_cast<int64_t>(a.x) * 65536;
-    const int64_t dx = (static_cast<int64_t>(b.x) * 65536 - x) / dy;
-    std::array<int64_t, attributes> value;
-    std::array<int64_t, attributes> step;
-    for (int32_t k = 0; k < attributes; ++k) {
-        value[k] = static_cast<int64_t>(a.attribute[k]) * 65536;
-        step[k] = (static_cast<int64_t>(b.attribute[k]) * 65536 - value[k]) / dy;
+    int64_t x = fixed(a.x);
+    int64_t u = fixed(a.u);
+    int64_t v = fixed(a.v);
+    int64_t s = fixed(a.s);
+    int64_t t = fixed(a.t);
+    const int64_t dx = (fixed(b.x) - x) / dy;
+    const int64_t du = (fixed(b.u) - u) / dy;
+    const int64_t dv = (fixed(b.v) - v) / dy;
+    int64_t ds = 0;
+    int64_t dt = 0;
+    if constexpr (highlighted) {
+        ds = (fixed(b.s) - s) / dy;
+        dt = (fixed(b.t) - t) / dy;
     }
     // Above the screen: advance by the hidden rows at once (-row <= dy, so this stays on the edge).
     if (row < 0) {
-        x += dx * -row;
-        for (int32_t k = 0; k < attributes; ++k) {
-            value[k] += step[k] * -row;
-        }
+        x -= dx * row;
+        u -= du * row;
+        v -= dv * row;
+        s -= ds * row;
+        t -= dt * row;
         row = 0;
     }
+    // Every value stays between its two corners' and so within 32 bits.
     for (; row <= lastRow; ++row) {
         set.x[row] = static_cast<int32_t>(x >> 16);
+        set.u[row] = static_cast<int32_t>(u);
+        set.v[row] = static_cast<int32_t>(v);
         x += dx;
-        for (int32_t k = 0; k < attributes; ++k) {
-            set.attribute[k][row] = static_cast<int32_t>(value[k]);
-            value[k] += step[k];
+        u += du;
+        v += dv;
+        if constexpr (highlighted) {
+            set.s[row] = static_cast<int32_t>(s);
+            set.t[row] = static_cast<int32_t>(t);
+            s += ds;
+            t += dt;
         }
     }
 }
@@ -91,11 +113,11 @@ void walkEdge(EdgeSet& set, const Corner& a, const Corner& b, int32_t rows)
 template <bool highlighted>
 void drawTriangle(Corner c0, Corner c1, Corner c2, const PixelRGB* texture, PixelRGB* target)
 {
-    constexpr int32_t attributes = highlighted ? 4 : 2;
     for (const Corner* c : {&c0, &c1, &c2}) {
-        bool inRange = withinFixedPoint(c->x) && withinFixedPoint(c->y);
-        for (int32_t k = 0; k < attributes; ++k) {
-            inRange = inRange && withinFixedPoint(c->attribute[k]);
+        bool inRange = withinFixedPoint(c->x) && withinFixedPoint(c->y) && withinFixedPoint(c->u) &&
+                       withinFixedPoint(c->v);
+        if constexpr (highlighted) {
+            inRange = inRange && withinFixedPoint(c->s) && withinFixedPoint(c->t);
         }
         if (!inRange) {
             return;  // beyond 16.16: dropped whole
@@ -120,26 +142,33 @@ void drawTriangle(Corner c0, Corner c1, Corner c2, const PixelRGB* texture, Pixe
     }
     EdgeSet& a = edgeTables.a;
     EdgeSet& b = edgeTables.b;
-    walkEdge<attributes>(a, c0, c2, rows);
-    walkEdge<attributes>(b, c0, c1, rows);
-    walkEdge<attributes>(b, c1, c2, rows);  // starts on row y1 again: its value stands
+    walkEdge<highlighted>(a, c0, c2, rows);
+    walkEdge<highlighted>(b, c0, c1, rows);
+    walkEdge<highlighted>(b, c1, c2, rows);  // starts on row y1 again: its value stands
     const int32_t y0 = std::clamp(c0.y, 0, rows - 1);
     const int32_t y1 = std::clamp(c1.y, 0, rows - 1);
     const int32_t y2 = std::clamp(c2.y, 0, rows - 1);
 
     // The mapping is affine, so one gradient serves every row.  A zero-width middle row (a sliver at
     // most a pixel or so wide) leaves the gradients 0.
-    std::array<int64_t, attributes> gradient{};
+    int64_t dudx = 0;
+    int64_t dvdx = 0;
+    int64_t dsdx = 0;
+    int64_t dtdx = 0;
     const int64_t w = static_cast<int64_t>(b.x[y1]) - a.x[y1];
     if (w != 0) {
-        for (int32_t k = 0; k < attributes; ++k) {
-            gradient[k] = (static_cast<int64_t>(b.attribute[k][y1]) - a.attribute[k][y1]) / w;
+        dudx = (static_cast<int64_t>(b.u[y1]) - a.u[y1]) / w;
+        dvdx = (static_cast<int64_t>(b.v[y1]) - a.v[y1]) / w;
+        if constexpr (highlighted) {
+            dsdx = (static_cast<int64_t>(b.s[y1]) - a.s[y1]) / w;
+            dtdx = (static_cast<int64_t>(b.t[y1]) - a.t[y1]) / w;
         }
     }
-    std::array<uint32_t, attributes> step;
-    for (int32_t k = 0; k < attributes; ++k) {
-        step[k] = static_cast<uint32_t>(gradient[k]);
-    }
+    // Per pixel the coordinates step modulo 2^32: bits 16..23, all a texel index uses, stay exact.
+    const auto stepU = static_cast<uint32_t>(dudx) << 8;
+    const auto stepV = static_cast<uint32_t>(dvdx) << 8;
+    const auto stepS = static_cast<uint32_t>(dsdx) << 8;
+    const auto stepT = static_cast<uint32_t>(dtdx) << 8;
 
     const int32_t width = screenGeometry.width;
     const uint8_t* highlightMap = engine3d.highlightMap;
@@ -152,38 +181,48 @@ void drawTriangle(Corner c0, Corner c1, Corner c2, const PixelRGB* texture, Pixe
             std::swap(left, right);
             from = &b;
         }
-        std::array<int64_t, attributes> start;
-        for (int32_t k = 0; k < attributes; ++k) {
-            start[k] = from->attribute[k][y];
+        right = std::min(right, width);
+        if (right <= left) {
+            continue;
+        }
+        int64_t u = from->u[y];
+        int64_t v = from->v[y];
+        int64_t s = 0;
+        int64_t t = 0;
+        if constexpr (highlighted) {
+            s = from->s[y];
+            t = from->t[y];
         }
         if (left < 0) {
-            for (int32_t k = 0; k < attributes; ++k) {
-                start[k] -= gradient[k] * left;
-            }
+            u -= dudx * left;
+            v -= dvdx * left;
+            s -= dsdx * left;
+            t -= dtdx * left;
             left = 0;
         }
-        right = std::min(right, width);
+        // Shifted up by 8, the texel coordinate is the top byte (bits 16..23 of the 16.16 value), and
+        // stepping modulo 2^32 commutes with the shift.
         PixelRGB* out = target + screenGeometry.rowStart[static_cast<size_t>(y)];
-        auto u = static_cast<uint32_t>(start[0]);
-        auto v = static_cast<uint32_t>(start[1]);
+        auto pu = static_cast<uint32_t>(u) << 8;
+        auto pv = static_cast<uint32_t>(v) << 8;
         if constexpr (highlighted) {
-            auto s = static_cast<uint32_t>(start[2]);
-            auto t = static_cast<uint32_t>(start[3]);
+            auto ps = static_cast<uint32_t>(s) << 8;
+            auto pt = static_cast<uint32_t>(t) << 8;
             for (int32_t x = left; x < right; ++x) {
-                const PixelRGB texel = texture[(v >> 8 & 0xFF00) | (u >> 16 & 0xFF)];
-                const uint8_t* level = highlightTable + highlightMap[(t >> 8 & 0xFF00) | (s >> 16 & 0xFF)] * 256;
+                const PixelRGB texel = texture[(pv >> 16 & 0xFF00) | pu >> 24];
+                const uint8_t* level = highlightTable + highlightMap[(pt >> 16 & 0xFF00) | ps >> 24] * 256;
                 out[x] = static_cast<PixelRGB>(level[texel >> 16 & 255]) << 16 |
                          static_cast<PixelRGB>(level[texel >> 8 & 255]) << 8 | level[texel & 255];
-                u += step[0];
-                v += step[1];
-                s += step[2];
-                t += step[3];
+                pu += stepU;
+                pv += stepV;
+                ps += stepS;
+                pt += stepT;
             }
         } else {
             for (int32_t x = left; x < right; ++x) {
-                out[x] = texture[(v >> 8 & 0xFF00) | (u >> 16 & 0xFF)];
-                u += step[0];
-                v += step[1];
+                out[x] = texture[(pv >> 16 & 0xFF00) | pu >> 24];
+                pu += stepU;
+                pv += stepV;
             }
         }
     }
@@ -195,7 +234,7 @@ void drawTexturedTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_
                           int32_t v0, int32_t u1, int32_t v1, int32_t u2, int32_t v2, const PixelRGB* texture,
                           PixelRGB* target)
 {
-    drawTriangle<false>({x0, y0, {u0, v0, 0, 0}}, {x1, y1, {u1, v1, 0, 0}}, {x2, y2, {u2, v2, 0, 0}}, texture, target);
+    drawTriangle<false>({x0, y0, u0, v0, 0, 0}, {x1, y1, u1, v1, 0, 0}, {x2, y2, u2, v2, 0, 0}, texture, target);
 }
 
 void drawHighlightedTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t u0,
@@ -203,6 +242,5 @@ void drawHighlightedTriangle(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int
                              int32_t s1, int32_t t1, int32_t s2, int32_t t2, const PixelRGB* texture,
                              PixelRGB* target)
 {
-    drawTriangle<true>({x0, y0, {u0, v0, s0, t0}}, {x1, y1, {u1, v1, s1, t1}}, {x2, y2, {u2, v2, s2, t2}}, texture,
-                       target);
+    drawTriangle<true>({x0, y0, u0, v0, s0, t0}, {x1, y1, u1, v1, s1, t1}, {x2, y2, u2, v2, s2, t2}, texture, target);
 }

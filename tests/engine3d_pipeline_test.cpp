@@ -398,10 +398,13 @@ TEST_F(Engine3DTest, InsideSphereSeenFromOutsideShowsOnlyItsFarSide)
         const double ax = b.x - a.x, ay = b.y - a.y, az = b.z - a.z, bx = c.x - a.x, by = c.y - a.y, bz = c.z - a.z;
         const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
         const double size = std::sqrt(nx * nx + ny * ny + nz * nz);
+        if (size < 1) {
+            continue;  // a pole's sliver: its rounded screen corners have no area
+        }
         const double ex = 100.0 - a.x, ey = 150.0 - a.y, ez = 700.0 - a.z;
         const double facing = (nx * ex + ny * ey + nz * ez) / size / std::sqrt(ex * ex + ey * ey + ez * ez);
-        if (size < 1 || std::fabs(facing) < 0.25) {
-            continue;  // a pole's sliver, or nearly edge-on: the area of the rounded screen corners decides
+        if (std::fabs(facing) < 0.25) {
+            continue;  // nearly edge-on: the area of the rounded screen corners decides
         }
         ++checked;
         EXPECT_EQ(drawn.count(f) == 1, facing > 0) << "face " << f;
