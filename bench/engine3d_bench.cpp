@@ -2,6 +2,7 @@
 // second, and the time of one world) and the pixel rate of both rasterizers.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -125,26 +126,53 @@ void tube31(benchmark::State& state)
 }
 BENCHMARK(tube31)->Name("renderWorld/tube n=31 kind 4, inside");
 
-// A triangle over most of the screen: 160 x 100 right triangle, half the screen's pixels.
-template <bool highlighted>
+// The pixels a triangle covers, counted once by drawing it over a marker.
+template <class Draw>
+int64_t coveredPixels(Draw draw)
+{
+    constexpr PixelRGB marker = 0xFF00FF00;
+    std::fill(frameBuffer, frameBuffer + 16000, marker);
+    draw();
+    return std::count_if(frameBuffer, frameBuffer + 16000, [](PixelRGB p) { return p != marker; });
+}
+
+// Rasterizer throughput: one triangle over half the screen (pixels per second), and small triangles of
+// about 20 pixels over 7 rows like the far end of the tube (triangles per second, set-up included).
+template <bool highlighted, bool small>
 void rasterizer(benchmark::State& state)
 {
     resetEngine();
     initEngine();
-    int64_t pixels = 0;
-    for (auto _ : state) {
+    int32_t x = 0;
+    int32_t y = 0;
+    const auto draw = [&x, &y] {
+        const int32_t dx = small ? 6 : 160;
+        const int32_t dy = small ? 7 : 100;
         if constexpr (highlighted) {
-            drawHighlightedTriangle(0, 0, 160, 0, 0, 100, 0, 0, 255, 0, 0, 255, 0, 0, 256, 0, 0, 256, benchTexture(),
-                                    frameBuffer);
+            drawHighlightedTriangle(x, y, x + dx, y + dy / 2, x + 1, y + dy, 0, 0, 17, 0, 0, 16, 100, 100, 110, 100,
+                                    100, 110, benchTexture(), frameBuffer);
         } else {
-            drawTexturedTriangle(0, 0, 160, 0, 0, 100, 0, 0, 255, 0, 0, 255, benchTexture(), frameBuffer);
+            drawTexturedTriangle(x, y, x + dx, y + dy / 2, x + 1, y + dy, 0, 0, 17, 0, 0, 16, benchTexture(),
+                                 frameBuffer);
         }
+    };
+    const int64_t pixels = coveredPixels(draw);
+    int32_t i = 0;
+    for (auto _ : state) {
+        if constexpr (small) {
+            x = i * 37 % 150;
+            y = i * 23 % 90;
+            ++i;
+        }
+        draw();
         benchmark::ClobberMemory();
-        pixels += 8030;  // rows 0..99: 160 - 1.6 y pixels each, as the edge walk rounds them
     }
-    state.SetItemsProcessed(pixels);
+    state.SetItemsProcessed(small ? state.iterations() : state.iterations() * pixels);
+    state.counters["pixels"] = static_cast<double>(pixels);
 }
-BENCHMARK(rasterizer<false>)->Name("drawTexturedTriangle/8030 pixels");
-BENCHMARK(rasterizer<true>)->Name("drawHighlightedTriangle/8030 pixels");
+BENCHMARK(rasterizer<false, false>)->Name("drawTexturedTriangle/half screen (pixels)");
+BENCHMARK(rasterizer<true, false>)->Name("drawHighlightedTriangle/half screen (pixels)");
+BENCHMARK(rasterizer<false, true>)->Name("drawTexturedTriangle/small (triangles)");
+BENCHMARK(rasterizer<true, true>)->Name("drawHighlightedTriangle/small (triangles)");
 
 }  // namespace

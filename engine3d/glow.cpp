@@ -109,8 +109,9 @@ void drawGlow(const Mesh* mesh, PixelRGB* destination)
     const long double size = engine3d.glowScale / z;
     const long double w = size * engine3d.glowScaleX;
     const long double h = size * engine3d.glowScaleY;
-    // A glow nearer than about 0.4 units would be scaled beyond the 16.16 range of the blit's steps,
-    // and clipping a picture that large would walk millions of hidden rows and columns: not drawn.
+    // A glow nearer than about 0.38 units is not drawn: its picture would be more than 32767 pixels
+    // wide or high, beyond the range the engine keeps screen coordinates in, and the blit would walk
+    // that many hidden columns of every row.
     if (!(w < fixedPointLimit + 1 && h < fixedPointLimit + 1)) {
         return;
     }
