@@ -96,6 +96,17 @@ void glowTorus16(benchmark::State& state)
 }
 BENCHMARK(glowTorus16)->Name("renderWorld/torus n=16 kind 2 + 50 glows, inside");
 
+// The same torus without its glows: the engine's own share of the world above (the rest is the
+// scaled additive blit of the near glows).
+void torus16(benchmark::State& state)
+{
+    resetEngine();
+    World* world = newWorld();
+    buildTorus(world, 16, 400, 150, MaterialKind::texturedInside, benchTexture());
+    renderLoop(state, world, 400, 0, 400);
+}
+BENCHMARK(torus16)->Name("renderWorld/torus n=16 kind 2, inside");
+
 void wavingTorus25(benchmark::State& state)
 {
     // Environment-mapped, normals recomputed every frame as for a mesh whose vertices move; plus the
