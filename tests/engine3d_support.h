@@ -18,6 +18,8 @@ void engine3dTestReset();
 class Engine3DTest : public testing::Test {
 protected:
     void SetUp() override { engine3dTestReset(); }
+    // Tests point frameBuffer at guarded targets of their own: it is left on an Arena block again.
+    void TearDown() override { engine3dTestReset(); }
 };
 
 // Texel (u, v) = v * 256 + u: green holds v and blue u, so every pixel tells which texel it came from.
