@@ -1,0 +1,109 @@
+// engine3d_render_test.cpp — whole test worlds like the intro's, rendered and hashed.  With
+// KRADULF6_TEST_PICTURES=<directory> each picture is also written there as a PNG, to be looked at; a
+// changed hash means a changed picture, to be looked at again before its hash is updated here.
+#include <algorithm>
+#include <cmath>
+
+#include "tests/engine3d_support.h"
+
+namespace {
+
+bool covered(const GuardedTarget& target)
+{
+    return std::none_of(target.pixels(), target.pixels() + 16000, [](PixelRGB p) { return p == GuardedTarget::marker; });
+}
+
+TEST_F(Engine3DTest, TexturedSphereFromInside)
+{
+    World* world = newWorld();
+    buildSphere(world, 16, 300, MaterialKind::texturedInside, pictureTexture());
+    setCameraPosition(world->camera, 0, 50, -100);
+    setCameraTarget(world->camera, 100, 0, 200);
+    setCameraRoll(world->camera, 10);
+    GuardedTarget target;
+    renderWorld(world, target.pixels());
+    writeTestPicture("engine3d_sphere_inside", target.pixels());
+    EXPECT_TRUE(covered(target));
+    EXPECT_TRUE(target.guardsIntact());
+    EXPECT_EQ(pictureHash(target.pixels()), 0xb842795dd9eea4c5u);
+}
+
+TEST_F(Engine3DTest, HighlightedTubeFromInside)
+{
+    World* world = newWorld();
+    buildTube(world, 31, 300, 2000, MaterialKind::highlightedInside, pictureTexture());
+    setCameraPosition(world->camera, 0, -300, 0);
+    setCameraTarget(world->camera, 300, -200, 100);
+    GuardedTarget target;
+    renderWorld(world, target.pixels());
+    writeTestPicture("engine3d_tube_inside", target.pixels());
+    EXPECT_TRUE(covered(target));
+    EXPECT_TRUE(target.guardsIntact());
+    EXPECT_EQ(pictureHash(target.pixels()), 0x4f5abf23a74ea689u);
+}
+
+TEST_F(Engine3DTest, HighlightedTubeAlongItsAxis)
+{
+    World* world = newWorld();
+    buildTube(world, 31, 300, 2000, MaterialKind::highlightedInside, pictureTexture());
+    setCameraPosition(world->camera, 40, -900, -30);
+    setCameraTarget(world->camera, -60, 400, 80);
+    setCameraRoll(world->camera, 25);
+    GuardedTarget target;
+    target.clear(0);
+    renderWorld(world, target.pixels());
+    writeTestPicture("engine3d_tube_axis", target.pixels());
+    EXPECT_TRUE(target.guardsIntact());
+    EXPECT_EQ(pictureHash(target.pixels()), 0x10c662bc1f980705u);
+}
+
+// The glow-torus scene's shape: a torus seen from inside, and a ring of 50 glows of radius 300 in it.
+World* glowTorusWorld(const PixelRGB* texture)
+{
+    World* world = newWorld();
+    buildTorus(world, 16, 400, 150, MaterialKind::texturedInside, texture);
+    for (int32_t i = 0; i < 50; ++i) {
+        addGlow(world, glowLetters[i % 6]);
+        const double a = i * 2 * M_PI / 50;
+        setGlowPosition(world->glows[i], static_cast<float>(300 * std::sin(a)), static_cast<float>(40 * std::sin(5 * a)),
+                        static_cast<float>(300 * std::cos(a)));
+    }
+    return world;
+}
+
+TEST_F(Engine3DTest, GlowTorusFromInside)
+{
+    World* world = glowTorusWorld(pictureTexture());
+    setCameraPosition(world->camera, 0, 0, 400);
+    setCameraTarget(world->camera, 283, -40, 283);
+    renderWorld(world, frameBuffer);
+    writeTestPicture("engine3d_glow_torus_inside", frameBuffer);
+    EXPECT_EQ(pictureHash(frameBuffer), 0x3ec89003e7c66908u);
+}
+
+TEST_F(Engine3DTest, GlowTorusFromAbove)
+{
+    // From outside, a kind 2 torus shows the far half of its inside: the glow ring shows above it.
+    World* world = glowTorusWorld(coordinateTexture());
+    setCameraPosition(world->camera, 0, 1400, 300);
+    setCameraTarget(world->camera, 0, 0, 0);
+    renderWorld(world, frameBuffer);
+    writeTestPicture("engine3d_glow_torus_above", frameBuffer);
+    EXPECT_EQ(pictureHash(frameBuffer), 0xd958622c52f827a5u);
+}
+
+TEST_F(Engine3DTest, EnvironmentMappedTorusFromOutside)
+{
+    World* world = newWorld();
+    buildTorus(world, 25, 128, 127, MaterialKind::environmentOutside, pictureTexture());
+    setMeshRotation(world->meshes[0], 60, 20, 0);
+    setCameraPosition(world->camera, 0, 0, 700);
+    GuardedTarget target;
+    target.clear(0);
+    renderWorld(world, target.pixels());
+    writeTestPicture("engine3d_torus_environment", target.pixels());
+    EXPECT_TRUE(target.guardsIntact());
+    EXPECT_EQ(pictureHash(target.pixels()), 0xab738ac593b1f025u);
+}
+
+}  // namespace
