@@ -1,0 +1,123 @@
+// glow.cpp — glow sprites: a coloured light blob at a 3D point, sorted with the faces of its World and
+// added onto the FrameBuffer as a soft round picture scaled with distance.
+#include <algorithm>
+#include <cstddef>
+
+#include "engine3d/internal.h"
+#include "fpu/fpu.h"
+#include "scenes/scenes.h"
+#include "startup/startup.h"
+
+using engine3d_internal::pi;
+using engine3d_internal::wide;
+
+namespace {
+
+constexpr int32_t glowImageSide = 256;
+
+// glowColour 1..6 from its letter; 0 (never drawn) for any other.
+int32_t colourOfLetter(char letter)
+{
+    for (int32_t i = 0; i < 6; ++i) {
+        if (glowLetters[i] == letter) {
+            return i + 1;
+        }
+    }
+    return 0;
+}
+
+// The channels that carry the profile value in each colour: bit 2 red, bit 1 green, bit 0 blue.
+constexpr std::array<uint32_t, 6> channelsOfColour = {0b111, 0b100, 0b010, 0b001, 0b110, 0b101};
+
+}  // namespace
+
+void addGlow(World* world, char letter)
+{
+    auto* glow = allocOrDieAs<GlowSprite>(sizeof(GlowSprite));
+    world->glows[world->glowCount].pointer = glow;
+    Mesh* mesh = allocOrDieAs<Mesh>(sizeof(Mesh));
+    glow->mesh = mesh;
+    mesh->glowColour = colourOfLetter(letter);
+    mesh->screenPoints = allocOrDieAs<ScreenPoint>(8);
+    mesh->vertices = allocOrDieAs<Vec3>(12);
+    mesh->viewVertices = allocOrDieAs<Vec3>(12);
+    mesh->vertices[0] = {0.0f, 0.0f, 0.0f};
+    mesh->kind = MaterialKind::glow;
+    setMeshPosition(mesh, 0.0f, 0.0f, 0.0f);
+    setMeshRotation(mesh, 0.0f, 0.0f, 0.0f);
+    mesh->vertexCount = 1;
+    // Not used by a glow; set so that no field of the record is left undefined.
+    mesh->faces = nullptr;
+    mesh->faceNormals = nullptr;
+    mesh->vertexNormals = nullptr;
+    mesh->viewNormals = nullptr;
+    mesh->envCoords = nullptr;
+    mesh->texture = nullptr;
+    mesh->faceCount = 0;
+    mesh->dynamicNormals = 0;
+    mesh->normalsValid = 0;
+    mesh->alignmentPad = 0;
+    engine3d_internal::growDrawLists(world, 1);
+    world->glowCount += 1;
+}
+
+void setGlowPosition(GlowSprite* glow, float x, float y, float z)
+{
+    setMeshPosition(glow->mesh, x, y, z);
+}
+
+void buildGlowImages()
+{
+    for (size_t colour = 0; colour < 6; ++colour) {
+        GlowImage& image = engine3d.glowImages[colour];
+        image.width = glowImageSide;
+        image.height = glowImageSide;
+        image.pixels = allocOrDieAs<PixelRGB>(glowImageSide * glowImageSide * 4);
+    }
+    constexpr double oneOver256 = 1.0 / 256.0;
+    for (int32_t y = 0; y < glowImageSide; ++y) {
+        for (int32_t x = 0; x < glowImageSide; ++x) {
+            const long double dx = x - 127.5L;
+            const long double dy = y - 127.5L;
+            auto d = static_cast<float>(x87Sqrt(dx * dx + dy * dy));
+            if (d > 128.0f) {
+                d = 128.0f;
+            }
+            // Full brightness out to about 22.4 texels, then down the sine to 0 at distance 128.
+            const int32_t o = std::clamp(truncToInt32(350.0L - 350.0L * x87Sin(wide(d) * pi * oneOver256)), 0, 255);
+            const auto value = static_cast<uint32_t>(o);
+            for (size_t colour = 0; colour < 6; ++colour) {
+                const uint32_t channels = channelsOfColour[colour];
+                const PixelRGB pixel = ((channels & 4) != 0 ? value << 16 : 0) | ((channels & 2) != 0 ? value << 8 : 0) |
+                                       ((channels & 1) != 0 ? value : 0);
+                engine3d.glowImages[colour].pixels[y * glowImageSide + x] = pixel;
+            }
+        }
+    }
+}
+
+void drawGlow(const Mesh* mesh, PixelRGB* destination)
+{
+    const int32_t colour = mesh->glowColour;
+    if (colour < 1 || colour > 6) {
+        return;
+    }
+    const long double z = mesh->viewVertices[0].z;
+    if (!(z > 0.0L)) {
+        return;  // renderWorld only draws glows in front of the camera; nothing here divides by 0
+    }
+    const long double size = engine3d.glowScale / z;
+    const long double w = size * engine3d.glowScaleX;
+    const long double h = size * engine3d.glowScaleY;
+    // A glow nearer than about 0.4 units would be scaled beyond the 16.16 range of the blit's steps,
+    // and clipping a picture that large would walk millions of hidden rows and columns: not drawn.
+    if (!(w < fixedPointLimit + 1 && h < fixedPointLimit + 1)) {
+        return;
+    }
+    const ScreenPoint centre = mesh->screenPoints[0];
+    const long double left = centre.x - 0.5L * w;
+    const long double top = centre.y - 0.5L * h;
+    const GlowImage& image = engine3d.glowImages[static_cast<size_t>(colour - 1)];
+    blitScaledAdditive(truncToInt32(left), truncToInt32(top), truncToInt32(w), truncToInt32(h), image.width,
+                       image.height, image.pixels, destination);
+}

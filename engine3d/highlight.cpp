@@ -1,0 +1,38 @@
+// highlight.cpp — the two 256 x 256 byte tables of the highlighted rasterizer.
+//
+// HighlightMap:   [t * 256 + s] the highlight level at environment coordinates (s, t): 255 at the
+//                 centre, 2 less per texel of distance, 0 from distance 127.5 on.
+// HighlightTable: [h * 256 + c] channel value c brightened by level h; row 0 is the identity, and the
+//                 amount added grows like 255 (1 - cos(h 2pi/1024)^p), about 252 at h = 255, so strong
+//                 highlights saturate to white.
+#include "engine3d/internal.h"
+#include "fpu/fpu.h"
+
+void buildHighlightMap()
+{
+    uint8_t* map = engine3d.highlightMap;
+    for (int32_t r = 0; r < 256; ++r) {
+        for (int32_t c = 0; c < 256; ++c) {
+            const long double dc = c - 128;
+            const long double dr = r - 128;
+            const long double d = 255.0L - 2.0L * x87Sqrt(dc * dc + dr * dr);
+            const int32_t level = truncToInt32(d);
+            map[r * 256 + c] = static_cast<uint8_t>(level < 0 ? 0 : level);
+        }
+    }
+}
+
+void buildHighlightTable(float exponent)
+{
+    constexpr double oneOver1024 = 1.0 / 1024.0;
+    uint8_t* table = engine3d.highlightTable;
+    for (int32_t h = 0; h < 256; ++h) {
+        // cos stays above 0 for h <= 255, so the power is defined on every row.
+        const long double g = x87Pow(x87Cos(static_cast<long double>(h) * engine3d_internal::twoPi * oneOver1024),
+                                     exponent);
+        for (int32_t c = 0; c < 256; ++c) {
+            const int32_t value = truncToInt32(255.0L - 255.0L * g + c);
+            table[h * 256 + c] = static_cast<uint8_t>(value > 255 ? 255 : value);
+        }
+    }
+}
