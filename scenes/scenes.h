@@ -176,3 +176,73 @@ std::array<uint32_t, 4> zoomValues(int32_t t);
 void renderZoomLayers(int32_t t, PixelRGB* out);
 // One frame: demoTime read once, rendered into the FrameBuffer, presentIndexed.
 void drawZoomLayers();
+
+// ---------------------------------------------------------------------------------------------------
+// Light-mapped spheres
+//
+// The inside of a sphere textured with IntroTextures[8], its brightness painted by a second, invisible
+// sphere textured with blue light levels: every light value is a row of the light table (ScaleTable
+// then FadeTable), so low levels darken a pixel to black, 127 and 128 leave it, high levels wash it out.
+// ---------------------------------------------------------------------------------------------------
+
+struct World;
+
+struct LightSpheres {
+    PixelRGB* lightTexture;  // 256 x 256: the blue of IntroTextures[4] at (x, 3y mod 256), nothing else
+    PixelRGB* lightBuffer;   // 160 x 100: the light world's picture, blue levels 0..255
+    World* lightWorld;       // a sphere n = 16, radius 300, seen from inside, textured with lightTexture
+    World* colourWorld;      // the same sphere textured with IntroTextures[8]
+};
+extern LightSpheres lightSpheres;
+
+// LightTexture, LightBuffer, the light world, the colour world, in that order.
+void initLightSpheres();
+// Both cameras at demoTime t: the colour eye on a circle of radius 200, the light eye on an ellipse.
+void placeLightCameras(int32_t t);
+// Both cameras from demoTime, the colour world into target, the light world into LightBuffer, then the
+// light applied to target.
+void drawLightSpheres(PixelRGB* target);
+// Each colour byte c of target pixel i becomes the light table's entry at row light[i] (above 255 taken
+// as 255), column c; the top byte stays.
+void applyLightMap(PixelRGB* target, const PixelRGB* light);
+
+// ---------------------------------------------------------------------------------------------------
+// Tube and torus flights
+// ---------------------------------------------------------------------------------------------------
+
+struct TubeFlights {
+    World* tubeWorld;  // an open tube n = 31, radius 300, height 2000, highlighted, seen from inside
+    World* glowTorus;  // a torus n = 16, radii 400 and 150, seen from inside, and 50 glow sprites
+};
+extern TubeFlights tubeFlights;
+
+// The torus and its 50 glows, each glow's colour letter from one draw of the shared random generator.
+void initGlowTorus();
+void initTubeWorld();
+// The tube's camera at demoTime t, its roll from a second reading t2.
+void placeTubeCamera(int32_t t, int32_t t2);
+// The torus's camera at demoTime t.
+void placeTorusCamera(int32_t t);
+// The eye circles the tube's axis 10 units inside the wall, rolling steadily.
+void drawTubeWorld(PixelRGB* target);
+// The eye flies round inside the torus looking one radian ahead, rolling back and forth; the glows land
+// on the FrameBuffer whatever the target.
+void drawGlowTorus(PixelRGB* target);
+
+// ---------------------------------------------------------------------------------------------------
+// Waving torus
+// ---------------------------------------------------------------------------------------------------
+
+struct WavingTorus {
+    World* displayTorus;  // n = 25, radii 128 and 127, environment-mapped; its depths rewritten every frame
+    World* restTorus;     // the same shape, never drawn: the rest positions the wave starts from
+};
+extern WavingTorus wavingTorus;
+
+void initWavingTorus();
+// The display torus's depths at demoTime t, rebuilt from the rest torus.
+void waveTorus(int32_t t);
+// Its camera at demoTime t.
+void placeWavingCamera(int32_t t);
+// A sine wave along x scales every vertex's depth by 0.3 to 2.3; the eye circles below the torus.
+void drawWavingTorus(PixelRGB* target);

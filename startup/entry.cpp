@@ -6,6 +6,7 @@
 #include "fpu/fpu.h"
 #include "music/music.h"
 #include "platform/platform.h"
+#include "scenes/scenes.h"
 #include "startup/startup.h"
 #include "texgen/texgen.h"
 
@@ -48,6 +49,13 @@ void programEntry()
     initSystems();
     generateIntroTextures();
     loadMusic(soundtrackModule().data(), static_cast<uint32_t>(soundtrackModule().size()));
+    // The scene set-ups, in this order: it decides which draws of the shared random generator become
+    // the glow colours (257..306) and which the zoom-layer offsets (307..314).
+    initLightSpheres();
+    initGlowTorus();
+    initShadeEffects();
+    initTubeWorld();
+    initWavingTorus();
     initTextDisplay();
     fillShadePalette(paletteP0);
     uploadPalette();

@@ -1,18 +1,36 @@
-// schedule.cpp — the script of the presentation: phases driven by the music's order.
+// schedule.cpp — the script of the presentation: nine phases driven by the music's order.
 //
 // Every phase repeats its frame until, after a frame, musicOrder has reached the phase's limit; the
-// test comes after the frame, so a phase shows at least one frame however late it begins.
+// test comes after the frame, so a phase shows at least one frame however late it begins.  The last
+// phase has no limit: when the music wraps from order 23 back to 12 it simply goes on.
 #include "display/display.h"
 #include "music/music.h"
+#include "scenes/scenes.h"
 #include "startup/startup.h"
+#include "texgen/texgen.h"
 
 namespace {
 
-void runTitlePhase(const TextBitmap& title, uint32_t limit)
+template <class Frame>
+void runPhase(uint32_t limit, Frame frame)
 {
     do {
-        drawTitleFrame(title);
+        frame();
     } while (music.musicOrder < limit);
+}
+
+// The row tests read musicRow as the last poll left it: the picture frames are rows 0 and 1 of every
+// group of 8 (phase 5) or of 16 (phases 7 and 9).
+bool pictureRow(uint32_t group)
+{
+    return (music.musicRow & (group - 1)) <= 1;
+}
+
+// A full-screen flash picture: the texture's top-left 160 x 100 texels.
+void showPicture(const PixelRGB* texture)
+{
+    blitPicture(0, 0, textureSide, textureSide, texture, frameBuffer);
+    presentFrame(frameBuffer);
 }
 
 }  // namespace
@@ -20,17 +38,75 @@ void runTitlePhase(const TextBitmap& title, uint32_t limit)
 void runSchedule()
 {
     const std::array<TextBitmap, 5>& titles = titleSequence.titleBitmaps;
+    const PixelRGB* portrait = textures.introTextures[10];
+    const PixelRGB* smallPortrait = textures.introTextures[11];
+
     // P1 stays on screen through all four titles: the later title phases upload nothing, and P2, filled
     // here, first reaches the screen when order 8 begins.
     fillShadePalette(paletteP1);
     uploadPalette();
-    runTitlePhase(titles[0], 2);
+    runPhase(2, [&] { drawTitleFrame(titles[0]); });
     fillShadePalette(paletteP2);
-    runTitlePhase(titles[1], 4);
-    runTitlePhase(titles[2], 6);
-    runTitlePhase(titles[3], 8);
-    // Until the scene phases join, the last title keeps zooming.
+    runPhase(4, [&] { drawTitleFrame(titles[1]); });
+    runPhase(6, [&] { drawTitleFrame(titles[2]); });
+    runPhase(8, [&] { drawTitleFrame(titles[3]); });
+
+    // The scenes draw over the previous frame; none of them clears it.  Phases 6, 7 and 9 reach the
+    // screen with their palette through the flash upload of their first frame.
+    startFlashes();  // a full flash as the first scene begins, as a frame on row 0 would give
+    uploadPalette();
+    runPhase(10, [&] {
+        updateFlash(FlashReset::halfPattern);
+        if (pictureRow(8)) {
+            showPicture(portrait);
+        } else {
+            drawSphereInterior();
+        }
+        pollMusicPosition();
+    });
+
+    fillShadePalette(paletteP3);
+    runPhase(12, [&] {
+        updateFlash(FlashReset::halfPattern);
+        drawLightSpheres(frameBuffer);
+        presentFrame(frameBuffer);
+    });
+
+    fillShadePalette(paletteP4);
+    runPhase(14, [&] {
+        updateFlash(FlashReset::patternEdge);
+        if (pictureRow(16)) {
+            showPicture(smallPortrait);
+        } else {
+            drawTubeWorld(frameBuffer);
+            drawGlowTorus(frameBuffer);
+            presentFrame(frameBuffer);
+        }
+    });
+
+    fillShadePalette(paletteP5);
+    uploadPalette();
+    runPhase(16, [&] {
+        updateFlash(FlashReset::patternEdge);
+        // After this frame's upload: the reversed shades show from the second frame of order 15 on.
+        if (music.musicOrder > 14) {
+            fillShadePalette(paletteP5r);
+        }
+        drawZoomLayers();
+        pollMusicPosition();
+    });
+
+    fillShadePalette(paletteP4);
     for (;;) {
-        drawTitleFrame(titles[3]);
+        updateFlash(FlashReset::patternEdge);
+        if (pictureRow(16)) {
+            showPicture(smallPortrait);
+            continue;
+        }
+        drawTubeWorld(frameBuffer);
+        drawWavingTorus(frameBuffer);
+        // The title breathes over the 3D picture, its zoom read after the two 3D draws.
+        drawTitleZoom(titles[4], finalTitleZoomValue(demoTime()));
+        presentFrame(frameBuffer);
     }
 }

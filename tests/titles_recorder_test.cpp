@@ -77,6 +77,7 @@ protected:
         char dir[] = "/tmp/kradulf6-titles-XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
         recording.directory = dir;
+        recording.frames.clear();
         const std::string command = std::string("'") + KRADULF6_BINARY + "' --record '" + dir + "' --fps " +
                                     std::to_string(recordFps) + " --seconds " + recordSeconds + " >/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
