@@ -66,20 +66,20 @@ inline long double x87Asin(long double s)
 // A base of 0 or below gives 0 (the callers raise positive cosines to a positive power).
 long double x87Pow(long double base, long double exponent);
 
-// trunc toward zero to a 32-bit integer; NaN or a value outside the range gives INT32_MIN, as fistp does.
+// trunc toward zero to a 32-bit integer; NaN or a value outside the range gives INT32_MIN.  fisttp
+// truncates whatever the control word says and, with the invalid-operation exception masked, stores
+// the "integer indefinite" for what does not fit, so this is one instruction and never undefined.
 inline int32_t truncToInt32(long double v)
 {
-    if (!(v > -2147483649.0L && v < 2147483648.0L)) {
-        return INT32_MIN;
-    }
-    return static_cast<int32_t>(v);
+    int32_t result;
+    asm("fisttpl %0" : "=m"(result) : "t"(v) : "st");
+    return result;
 }
 
 // trunc toward zero to a 64-bit integer; NaN or a value outside the range gives INT64_MIN.
 inline int64_t truncToInt64(long double v)
 {
-    if (!(v > -9223372036854775808.0L - 1.0L && v < 9223372036854775808.0L)) {
-        return INT64_MIN;
-    }
-    return static_cast<int64_t>(v);
+    int64_t result;
+    asm("fisttpll %0" : "=m"(result) : "t"(v) : "st");
+    return result;
 }

@@ -86,7 +86,7 @@ void opSinePattern(TextureInstruction instruction, PixelRGB* targetLayer)
         for (uint32_t y = firstRow; y < endRow; ++y) {
             for (uint32_t x = 0; x < 256; ++x) {
                 const uint32_t i = y << 8 | x;
-                const int32_t v = fistpToInt32(columnTerm[x] + rowTerm[y]);  // 1..253
+                const int32_t v = truncToInt32(columnTerm[x] + rowTerm[y]);  // 1..253
                 staging[i] = static_cast<PixelRGB>(v & 0xFF) << shift;
                 targetLayer[i] = withChannel(targetLayer[i], shift, staging[i] >> shift);
             }

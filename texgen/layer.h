@@ -39,17 +39,6 @@ constexpr PixelRGB withChannel(PixelRGB pixel, uint32_t shift, uint32_t value)
     return (pixel & (0xFFFFFFu - (0xFFu << shift))) | value << shift;
 }
 
-// truncToInt32 for the inner loops: fistp itself, which under the program's control word already
-// truncates and gives INT32_MIN for a NaN or an out-of-range value, without the compiler's switch of
-// the rounding mode around every conversion.  The generator always runs in the program's mode (its
-// arithmetic depends on it anyway).
-inline int32_t fistpToInt32(long double v)
-{
-    int32_t result;
-    asm("fistpl %0" : "=m"(result) : "t"(v) : "st");
-    return result;
-}
-
 // trunc(i + offset) for a whole number i >= 0 and an offset of magnitude below 2^30 (the waves keep
 // theirs within 255), without floating point per pixel:
 // with n = trunc(offset), the sum rounded toward zero truncates to i + n, or to i + n - 1 when offset

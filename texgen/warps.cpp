@@ -31,8 +31,8 @@ SwirlGeometry swirlGeometryTable;
 uint32_t swirlSource(float r, double phi)
 {
     const long double phiLong = phi;
-    const uint32_t xs = static_cast<uint32_t>(fistpToInt32(128.0L + r * x87Sin(phiLong))) & 255;
-    const uint32_t ys = static_cast<uint32_t>(fistpToInt32(128.0L + r * x87Cos(phiLong))) & 255;
+    const uint32_t xs = static_cast<uint32_t>(truncToInt32(128.0L + r * x87Sin(phiLong))) & 255;
+    const uint32_t ys = static_cast<uint32_t>(truncToInt32(128.0L + r * x87Cos(phiLong))) & 255;
     return ys << 8 | xs;
 }
 
