@@ -2,6 +2,8 @@
 // second, and the time of one world) and the pixel rate of both rasterizers.
 #include <benchmark/benchmark.h>
 
+#include "bench_setup.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -25,15 +27,7 @@ const PixelRGB* benchTexture()
 
 void resetEngine()
 {
-    arenaInit(arenaArea(), arenaAreaSize);
-    screenGeometry.width = frameWidth;
-    screenGeometry.height = frameHeight;
-    screenGeometry.pixelCount = frameWidth * frameHeight;
-    for (size_t i = 0; i < screenGeometry.rowStart.size(); ++i) {
-        screenGeometry.rowStart[i] = frameWidth * static_cast<int32_t>(i);
-    }
-    buildColourTables();
-    frameBuffer = allocOrDieAs<PixelRGB>(64000);
+    setUpDrawing();
     engine3d = {};
 }
 

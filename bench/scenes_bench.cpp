@@ -3,6 +3,8 @@
 // microseconds: 5000 frames a second on one core.
 #include <benchmark/benchmark.h>
 
+#include "bench_setup.h"
+
 #include <array>
 
 #include "display/display.h"
@@ -19,14 +21,7 @@ std::array<PixelRGB, texturePixels> texture;
 // Every scene set up over one smooth, many-coloured texture and a blank title.
 void setUpScenes()
 {
-    arenaInit(arenaArea(), arenaAreaSize);
-    buildColourTables();
-    screenGeometry.width = frameWidth;
-    screenGeometry.height = frameHeight;
-    screenGeometry.pixelCount = frameWidth * frameHeight;
-    for (int32_t i = 0; i < 200; ++i) {
-        screenGeometry.rowStart[static_cast<size_t>(i)] = frameWidth * i;
-    }
+    setUpDrawing();
     for (uint32_t i = 0; i < texturePixels; ++i) {
         texture[i] = (i * 2654435761u >> 8) & 0x7F7F7F;
     }
@@ -37,7 +32,6 @@ void setUpScenes()
     initGlowTorus();
     initTubeWorld();
     initWavingTorus();
-    frameBuffer = allocOrDieAs<PixelRGB>(64000);
     keyboardLatch(0);
     startMusic(0);
 }

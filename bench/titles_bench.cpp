@@ -2,6 +2,8 @@
 // the flash pictures: the 2D work of one frame.
 #include <benchmark/benchmark.h>
 
+#include "bench_setup.h"
+
 #include <vector>
 
 #include "display/display.h"
@@ -10,19 +12,9 @@
 
 namespace {
 
-void setUp()
-{
-    arenaInit(arenaArea(), arenaAreaSize);
-    buildColourTables();
-    screenGeometry.width = frameWidth;
-    screenGeometry.height = frameHeight;
-    screenGeometry.pixelCount = frameWidth * frameHeight;
-    frameBuffer = allocOrDieAs<PixelRGB>(64000);
-}
-
 void BM_TitleZoom(benchmark::State& state)
 {
-    setUp();
+    setUpDrawing();
     std::vector<PixelRGB> pixels(448 * 32, 0x00C0C0C0);
     const TextBitmap title{448, 32, pixels.data()};
     const auto d = static_cast<int32_t>(state.range(0));
@@ -36,7 +28,7 @@ BENCHMARK(BM_TitleZoom)->Arg(60)->Arg(240);
 
 void BM_FlashPicture(benchmark::State& state)
 {
-    setUp();
+    setUpDrawing();
     std::vector<PixelRGB> texture(256 * 256, 0x00808080);
     for (auto _ : state) {
         blitPicture(0, 0, 256, 256, texture.data(), frameBuffer);

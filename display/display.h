@@ -35,6 +35,8 @@ extern ScreenGeometry screenGeometry;
 // 0..15 into the same memory and show it with presentIndexed.
 extern PixelRGB* frameBuffer;
 
+// ScreenGeometry for the FrameBuffer: 160 x 100, pixelCount 16000, rowStart[i] = 160 i for all 200 rows.
+void initScreenGeometry();
 // Text mode 3, blinking off, 4-scanline characters: 80 x 100 cells.
 void initTextDisplay();
 // Writes value into the first ScreenGeometry.pixelCount words of buffer.

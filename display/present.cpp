@@ -1,4 +1,6 @@
 // present.cpp — the 80 x 100 half-block text mode and the two routines that put a buffer on it.
+#include <cstddef>
+
 #include "display/display.h"
 #include "music/music.h"
 #include "platform/platform.h"
@@ -19,6 +21,16 @@ inline uint32_t shadeOf(PixelRGB p)
 }
 
 }  // namespace
+
+void initScreenGeometry()
+{
+    screenGeometry.width = frameWidth;
+    screenGeometry.height = frameHeight;
+    screenGeometry.pixelCount = frameWidth * frameHeight;
+    for (size_t i = 0; i < screenGeometry.rowStart.size(); ++i) {
+        screenGeometry.rowStart[i] = frameWidth * static_cast<int32_t>(i);
+    }
+}
 
 void initTextDisplay()
 {

@@ -54,6 +54,10 @@ extern VgaState vga;
 // True while the 80 x 100 picture mode is set (4-scanline characters); false on the ordinary console.
 bool vgaPictureMode();
 
+// The 16 attribute colours as on screen, 0x00RRGGBB: colour k through the attribute controller to its
+// DAC register, 6-bit levels widened to 8 bits with rounding.
+std::array<uint32_t, 16> vgaAttributeColours();
+
 // The 160 x 100 picture as it is on screen, 0x00RRGGBB per pixel: each cell through the attribute
 // controller and the DAC, 6-bit levels widened to 8 bits with rounding.
 void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels);

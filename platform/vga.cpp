@@ -108,7 +108,7 @@ uint8_t* vgaTextMemory()
     return vga.textMemory.data();
 }
 
-void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels)
+std::array<uint32_t, 16> vgaAttributeColours()
 {
     std::array<uint32_t, 16> colour{};
     for (size_t k = 0; k < 16; ++k) {
@@ -116,6 +116,12 @@ void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels
         colour[k] = static_cast<uint32_t>(dacTo8Bit(vga.dac[d]) << 16 | dacTo8Bit(vga.dac[d + 1]) << 8 |
                                           dacTo8Bit(vga.dac[d + 2]));
     }
+    return colour;
+}
+
+void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels)
+{
+    const std::array<uint32_t, 16> colour = vgaAttributeColours();
     for (int row = 0; row < pictureHeight; ++row) {
         for (int column = 0; column < textColumns; ++column) {
             const size_t cell = static_cast<size_t>((row * textColumns + column) * 2);

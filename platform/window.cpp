@@ -108,11 +108,9 @@ void pollEvents()
 // The raster as the VGA's dot stream: each cell through the attribute controller and the DAC.
 void renderRaster()
 {
-    std::array<uint32_t, 16> colour{};
-    for (size_t k = 0; k < 16; ++k) {
-        const size_t d = vga.attributePalette[k] * 3u;
-        colour[k] = 0xFF000000u | static_cast<uint32_t>(dacTo8Bit(vga.dac[d]) << 16 | dacTo8Bit(vga.dac[d + 1]) << 8 |
-                                                        dacTo8Bit(vga.dac[d + 2]));
+    std::array<uint32_t, 16> colour = vgaAttributeColours();
+    for (uint32_t& c : colour) {
+        c |= 0xFF000000u;  // opaque
     }
     for (int row = 0; row < pictureHeight; ++row) {
         uint32_t* line = &screen.raster[static_cast<size_t>(row * cellScanlines * rasterWidth)];

@@ -59,12 +59,7 @@ void programEntry()
     initTextDisplay();
     fillShadePalette(paletteP0);
     uploadPalette();
-    screenGeometry.width = frameWidth;
-    screenGeometry.height = frameHeight;
-    screenGeometry.pixelCount = frameWidth * frameHeight;
-    for (int32_t i = 0; i < 200; ++i) {
-        screenGeometry.rowStart[static_cast<size_t>(i)] = frameWidth * i;
-    }
+    initScreenGeometry();
     frameBuffer = allocOrDieAs<PixelRGB>(64000);
     startMusic(0);
     prepareTitles();

@@ -9,21 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "screen_setup.h"
 #include "startup/startup.h"
 #include "texgen/texgen.h"
 
 void engine3dTestReset()
 {
-    arenaInit(arenaArea(), arenaAreaSize);
-    screenGeometry.width = frameWidth;
-    screenGeometry.height = frameHeight;
-    screenGeometry.pixelCount = frameWidth * frameHeight;
-    for (size_t i = 0; i < screenGeometry.rowStart.size(); ++i) {
-        screenGeometry.rowStart[i] = frameWidth * static_cast<int32_t>(i);
-    }
-    buildColourTables();
-    frameBuffer = allocOrDieAs<PixelRGB>(64000);
-    std::fill(frameBuffer, frameBuffer + 16000, 0u);
+    setUpScreen();
     engine3d = {};
 }
 

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "data/data.h"
+#include "golden.h"
 #include "picture_file.h"
 #include "platform/pc.h"
 #include "process.h"
@@ -28,17 +29,6 @@ struct LoggedFrame {
     int pass;            // 1 once the music has come round from order 23 to order 12
     int32_t brightness;  // the frame's flash, 0..63
 };
-
-uint64_t fnv1a(const std::vector<uint32_t>& pixels)
-{
-    uint64_t h = 14695981039346656037ull;
-    for (const uint32_t p : pixels) {
-        for (int b = 0; b < 3; ++b) {
-            h = (h ^ (p >> (8 * b) & 255)) * 1099511628211ull;
-        }
-    }
-    return h;
-}
 
 // A palette as the screen shows it, brightened by a flash: 8-bit colours of its 16 shades.
 std::array<uint32_t, 16> shownColours(const PaletteRules& palette, int32_t brightness = 0)
@@ -211,15 +201,6 @@ TEST_F(SceneRecording, SmallPortraitOnItsRowsOnly)
 // One frame in the middle of every order of the scene phases, and of the orders after the loop.
 TEST_F(SceneRecording, FramesOfEveryPhaseMatchTheirReferences)
 {
-    const std::filesystem::path goldenPath = std::filesystem::path(KRADULF6_SOURCE_DIR) / "tests/scenes_frames.golden";
-    std::vector<std::string> expected;
-    std::string header;
-    {
-        std::ifstream golden(goldenPath);
-        for (std::string line; std::getline(golden, line);) {
-            (line.empty() || line[0] == '#' ? header += line + "\n" : (expected.push_back(line), header));
-        }
-    }
     std::vector<std::string> current;
     uint32_t lastOrder = 0;
     int pass = 0;
@@ -232,22 +213,10 @@ TEST_F(SceneRecording, FramesOfEveryPhaseMatchTheirReferences)
         }
         char line[160];
         std::snprintf(line, sizeof line, "pass %d order %u row %u frame %zu demoTime %d hash %016llx", pass, f.order,
-                      f.row, n, f.demoTime, static_cast<unsigned long long>(fnv1a(frame(n))));
+                      f.row, n, f.demoTime, static_cast<unsigned long long>(pictureHash(frame(n))));
         current.emplace_back(line);
     }
-    if (std::getenv("KRADULF6_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream golden(goldenPath);
-        golden << header;
-        for (const std::string& line : current) {
-            golden << line << "\n";
-        }
-        std::printf("rewrote %s\n", goldenPath.c_str());
-        return;
-    }
-    ASSERT_EQ(expected.size(), current.size()) << "see " << goldenPath;
-    for (size_t i = 0; i < current.size(); ++i) {
-        EXPECT_EQ(current[i], expected[i]) << "current value above; KRADULF6_UPDATE_GOLDEN=1 rewrites " << goldenPath;
-    }
+    expectGoldenLines("scenes_frames.golden", current);
 }
 
 }  // namespace

@@ -11,12 +11,7 @@ inline void setUpScreen()
 {
     arenaInit(arenaArea(), arenaAreaSize);
     buildColourTables();
-    screenGeometry.width = frameWidth;
-    screenGeometry.height = frameHeight;
-    screenGeometry.pixelCount = frameWidth * frameHeight;
-    for (int32_t i = 0; i < 200; ++i) {
-        screenGeometry.rowStart[static_cast<size_t>(i)] = frameWidth * i;
-    }
+    initScreenGeometry();
     frameBuffer = allocOrDieAs<PixelRGB>(64000);
     clearFrame(frameBuffer, 0);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "golden.h"
 #include "picture_file.h"
 #include "platform/pc.h"
 #include "scenes/scenes.h"
@@ -45,17 +46,6 @@ std::string framePath(size_t n)
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05zu.png", n);
     return (recording.directory / name).string();
-}
-
-uint64_t fnv1a(const std::vector<uint32_t>& pixels)
-{
-    uint64_t h = 14695981039346656037ull;
-    for (uint32_t p : pixels) {
-        for (int shift : {16, 8, 0}) {
-            h = (h ^ (p >> shift & 255)) * 1099511628211ull;
-        }
-    }
-    return h;
 }
 
 // The 16 colours of P1 as the recorder's frames show them.
@@ -145,19 +135,6 @@ TEST_F(TitlesRecording, TitlesShowOnlyP1sColoursThroughOrder7)
 // In each title phase, the first frame at or after the sine's peak: 6597 + 26389 (k - 1).
 TEST_F(TitlesRecording, AFrameOfEachTitleMatchesItsReference)
 {
-    const std::filesystem::path goldenPath = std::filesystem::path(KRADULF6_SOURCE_DIR) / "tests/titles_frames.golden";
-    std::vector<std::string> expected;
-    std::string header;
-    {
-        std::ifstream golden(goldenPath);
-        for (std::string line; std::getline(golden, line);) {
-            if (line.empty() || line[0] == '#') {
-                header += line + "\n";
-            } else {
-                expected.push_back(line);
-            }
-        }
-    }
     std::vector<std::string> current;
     for (int32_t title = 1; title <= 4; ++title) {
         const int32_t peak = 6597 + 26389 * (title - 1);
@@ -170,20 +147,8 @@ TEST_F(TitlesRecording, AFrameOfEachTitleMatchesItsReference)
         ASSERT_EQ(f.musicOrder / 2 + 1, static_cast<uint32_t>(title)) << "frame " << n << " is in another phase";
         char line[128];
         std::snprintf(line, sizeof line, "title %d frame %zu demoTime %d order %u row %u hash %016llx", title, n,
-                      f.demoTime, f.musicOrder, f.musicRow, static_cast<unsigned long long>(fnv1a(frame(n))));
+                      f.demoTime, f.musicOrder, f.musicRow, static_cast<unsigned long long>(pictureHash(frame(n))));
         current.emplace_back(line);
     }
-    if (std::getenv("KRADULF6_UPDATE_GOLDEN") != nullptr) {
-        std::ofstream golden(goldenPath);
-        golden << header;
-        for (const std::string& line : current) {
-            golden << line << "\n";
-        }
-        std::printf("rewrote %s\n", goldenPath.c_str());
-        return;
-    }
-    ASSERT_EQ(expected.size(), current.size()) << "see " << goldenPath;
-    for (size_t i = 0; i < current.size(); ++i) {
-        EXPECT_EQ(current[i], expected[i]) << "current value above; KRADULF6_UPDATE_GOLDEN=1 rewrites " << goldenPath;
-    }
+    expectGoldenLines("titles_frames.golden", current);
 }
