@@ -58,6 +58,14 @@ bool vgaPictureMode();
 // DAC register, 6-bit levels widened to 8 bits with rounding.
 std::array<uint32_t, 16> vgaAttributeColours();
 
+// One cell as the attribute controller shows it: its character and its two colours from `colours`.
+struct VgaCell {
+    uint8_t character;
+    uint32_t foreground;
+    uint32_t background;
+};
+VgaCell vgaCell(int row, int column, const std::array<uint32_t, 16>& colours);
+
 // The 160 x 100 picture as it is on screen, 0x00RRGGBB per pixel: each cell through the attribute
 // controller and the DAC, 6-bit levels widened to 8 bits with rounding.
 void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels);

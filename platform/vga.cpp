@@ -119,23 +119,27 @@ std::array<uint32_t, 16> vgaAttributeColours()
     return colour;
 }
 
+VgaCell vgaCell(int row, int column, const std::array<uint32_t, 16>& colours)
+{
+    const size_t cell = static_cast<size_t>((row * textColumns + column) * 2);
+    const uint8_t attribute = vga.textMemory[cell + 1];
+    // With blinking on, attribute bit 7 blinks and only 8 background colours remain.
+    return {vga.textMemory[cell], colours[attribute & 15], colours[vga.blinking ? (attribute >> 4) & 7 : attribute >> 4]};
+}
+
 void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels)
 {
     const std::array<uint32_t, 16> colour = vgaAttributeColours();
     for (int row = 0; row < pictureHeight; ++row) {
         for (int column = 0; column < textColumns; ++column) {
-            const size_t cell = static_cast<size_t>((row * textColumns + column) * 2);
-            const uint8_t character = vga.textMemory[cell];
-            const uint8_t attribute = vga.textMemory[cell + 1];
-            const uint32_t fg = colour[attribute & 15];
-            const uint32_t bg = colour[vga.blinking ? (attribute >> 4) & 7 : attribute >> 4];
+            const VgaCell c = vgaCell(row, column, colour);
             // The program draws with the half blocks; any other character shows as its background.
-            uint32_t left = bg;
-            uint32_t right = bg;
-            switch (character) {
-            case 0xDD: left = fg; break;
-            case 0xDE: right = fg; break;
-            case 0xDB: left = right = fg; break;
+            uint32_t left = c.background;
+            uint32_t right = c.background;
+            switch (c.character) {
+            case 0xDD: left = c.foreground; break;
+            case 0xDE: right = c.foreground; break;
+            case 0xDB: left = right = c.foreground; break;
             default: break;
             }
             pixels[static_cast<size_t>(row * pictureWidth + column * 2)] = left;

@@ -115,16 +115,15 @@ void renderRaster()
     for (int row = 0; row < pictureHeight; ++row) {
         uint32_t* line = &screen.raster[static_cast<size_t>(row * cellScanlines * rasterWidth)];
         for (int column = 0; column < textColumns; ++column) {
-            const size_t cell = static_cast<size_t>((row * textColumns + column) * 2);
-            const uint8_t character = vga.textMemory[cell];
-            const uint8_t attribute = vga.textMemory[cell + 1];
-            const uint32_t fg = colour[attribute & 15];
-            const uint32_t bg = colour[vga.blinking ? (attribute >> 4) & 7 : attribute >> 4];
+            const VgaCell c = vgaCell(row, column, colour);
             // Dots lit by the half blocks and the full block; other characters show as background.
-            const uint16_t dots = character == 0xDD ? 0x1E0 : character == 0xDE ? 0x01F : character == 0xDB ? 0x1FF : 0;
+            const uint16_t dots = c.character == 0xDD   ? 0x1E0
+                                  : c.character == 0xDE ? 0x01F
+                                  : c.character == 0xDB ? 0x1FF
+                                                        : 0;
             uint32_t* out = line + column * cellDots;
             for (int dot = 0; dot < cellDots; ++dot) {
-                out[dot] = (dots >> (cellDots - 1 - dot) & 1) != 0 ? fg : bg;
+                out[dot] = (dots >> (cellDots - 1 - dot) & 1) != 0 ? c.foreground : c.background;
             }
         }
         for (int scanline = 1; scanline < cellScanlines; ++scanline) {
