@@ -52,13 +52,29 @@ TEST(Terminal, OtherKeysAndCursorKeysDoNotEndIt)
     expectRestored(t);
 }
 
-TEST(Terminal, TerminationSignalEndsItThroughTheSameExit)
+class TerminationSignal : public testing::TestWithParam<const char*> {};
+
+TEST_P(TerminationSignal, EndsItThroughTheSameExit)
 {
     TmuxSession t(binary());
     ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }));
     // Only this session's program: the pane's shell is its parent.
-    runIn(t.dir.path, "pkill -TERM -x -P " + t.query("#{pane_pid}") + " kradulf6");
+    runIn(t.dir.path, std::string("pkill -") + GetParam() + " -x -P " + t.query("#{pane_pid}") + " kradulf6");
     expectRestored(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignal, testing::Values("TERM", "HUP", "INT"));
+
+TEST(Terminal, ACrashRestoresTheTerminalBeforeTheProgramDies)
+{
+    TmuxSession t(binary());
+    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }));
+    runIn(t.dir.path, "pkill -SEGV -x -P " + t.query("#{pane_pid}") + " kradulf6");
+    ASSERT_TRUE(t.waitForText("EXIT=139")) << t.screen();
+    EXPECT_EQ(t.query("#{alternate_on}#{cursor_flag}"), "01");
+    const std::string s = t.screen();
+    ASSERT_NE(s.find("dork!\n"), std::string::npos) << s;
+    EXPECT_LT(s.find("dork!\n"), s.find("EXIT=139")) << "the exit word, then the shell's report of the crash";
 }
 
 TEST(Terminal, ATooSmallTerminalGetsAMessageNotGarbage)
