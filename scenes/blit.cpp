@@ -3,6 +3,8 @@
 // Both clip each row once and then run a short loop over the visible columns only.  Skipping the
 // clipped columns moves the source on exactly as stepping through them would: the scaled blit's
 // accumulator advances by xStep per skipped column (modulo 2^32, as it wraps), the copy by one pixel.
+#include <emmintrin.h>
+
 #include <algorithm>
 
 #include "fpu/fpu.h"
@@ -53,7 +55,26 @@ void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sour
             std::min({static_cast<int64_t>(x) + w, static_cast<int64_t>(g.width), g.pixelCount - rowOffset});
         auto accumulator = static_cast<uint32_t>(static_cast<int64_t>(s) * sourceWidth * 65536) + skipped;
         PixelRGB* out = destination + rowOffset;
-        for (int64_t c = first; c < end; ++c, accumulator += xStep) {
+        int64_t c = first;
+        // Four columns at a time: the saturated byte add of the vector unit is min(a + b, 255) per
+        // channel, the SaturateTable sum, and with the source's top byte cleared the destination's stays.
+        for (; c + 4 <= end; c += 4) {
+            const uint32_t i0 = accumulator >> 16;
+            const uint32_t i1 = (accumulator + xStep) >> 16;
+            const uint32_t i2 = (accumulator + 2 * xStep) >> 16;
+            const uint32_t i3 = (accumulator + 3 * xStep) >> 16;
+            if (std::max({i0, i1, i2, i3}) >= sourcePixels) {
+                break;  // the rest of the row one column at a time, reading nothing beyond the source
+            }
+            accumulator += 4 * xStep;
+            const __m128i colours = _mm_and_si128(
+                _mm_set_epi32(static_cast<int>(source[i3]), static_cast<int>(source[i2]), static_cast<int>(source[i1]),
+                              static_cast<int>(source[i0])),
+                _mm_set1_epi32(0x00FFFFFF));
+            __m128i* at = reinterpret_cast<__m128i*>(out + c);
+            _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), colours));
+        }
+        for (; c < end; ++c, accumulator += xStep) {
             const uint32_t index = accumulator >> 16;
             if (index < sourcePixels) {
                 out[c] = addSaturated(out[c], source[index], saturate);
