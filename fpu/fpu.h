@@ -76,6 +76,15 @@ inline int32_t truncToInt32(long double v)
     return result;
 }
 
+// The same for a single-precision value, by the SSE conversion, which truncates and stores the same
+// indefinite value: no trip through the x87 stack.
+inline int32_t truncToInt32(float v)
+{
+    int32_t result;
+    asm("cvttss2si %1, %0" : "=r"(result) : "x"(v));
+    return result;
+}
+
 // trunc toward zero to a 64-bit integer; NaN or a value outside the range gives INT64_MIN.
 inline int64_t truncToInt64(long double v)
 {
