@@ -84,6 +84,11 @@ TEST(FloatingPoint, ConversionsTruncateAndGiveTheIndefiniteIntegerOutOfRange)
     for (const Case& c : cases) {
         EXPECT_EQ(truncToInt32(c.value), c.result) << static_cast<double>(c.value);
     }
+    // Single-precision values take the SSE conversion: the same truncation, the same indefinite value.
+    for (const float f : {2.9f, -2.9f, 16777216.0f, -2147483648.0f, 2147483648.0f, 3e38f, -3e38f,
+                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        EXPECT_EQ(truncToInt32(f), truncToInt32(static_cast<long double>(f))) << f;
+    }
     EXPECT_EQ(truncToInt64(-3.7L), -3);
     EXPECT_EQ(truncToInt64(1e19L), INT64_MIN);
     EXPECT_EQ(truncToInt64(-9223372036854775808.0L), INT64_MIN);
