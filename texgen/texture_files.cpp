@@ -15,7 +15,7 @@ constexpr char importMark[] = "\xFE$";  // code page 437's small square
 
 constexpr std::array<uint8_t, 18> tgaHeader = {
     0, 0, 2,              // no identification field, no colour map, uncompressed true colour
-    0, 0, 0, 0, 0,        // colour-map specification
+    0, 0, 0, 0, 0,        // colour map: first entry, length, entry size
     0, 0, 0, 0,           // x and y origin
     0x00, 0x01, 0x00, 0x01,  // width and height 256, little-endian
     24, 0,                // 24 bits a pixel; descriptor 0: no alpha, bottom row first
