@@ -10,7 +10,6 @@
 
 #include <SDL.h>
 #include <fcntl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,19 +31,12 @@ struct AudioOutput {
 };
 AudioOutput output;
 
-int64_t nowNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
 void fill(void*, Uint8* stream, int bytes)
 {
     // SDL's thread inherits the program's toward-zero rounding; the player wants the ordinary mode.
     fpuDefaultMode();
     const size_t frames = static_cast<size_t>(bytes) / (2 * sizeof(int16_t));
-    const int64_t now = nowNs();
+    const int64_t now = monotonicNowNs();
     std::lock_guard<std::mutex> hold(output.lock);
     musicPlayerRender(*output.player, reinterpret_cast<int16_t*>(stream), frames);
     output.handed += static_cast<int64_t>(frames);
@@ -120,7 +112,7 @@ void audioStart()
 
 int64_t audioHeardSamples()
 {
-    const int64_t now = nowNs();
+    const int64_t now = monotonicNowNs();
     std::lock_guard<std::mutex> hold(output.lock);
     if (output.lastRequest == 0) {
         return 0;  // the device has not asked for anything yet: the stream has not begun

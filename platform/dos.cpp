@@ -57,24 +57,7 @@ bool consoleIsUtf8()
     return utf8;
 }
 
-void writeAll(int fd, const void* data, size_t size)
-{
-    const char* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = write(fd, p, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        p += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
-}  // namespace
-
+// The console's bytes (code page 437) as they are written to standard output.
 std::string cp437ToConsole(const char* text, size_t length)
 {
     std::string out;
@@ -91,12 +74,14 @@ std::string cp437ToConsole(const char* text, size_t length)
     return out;
 }
 
+}  // namespace
+
 void dosPrintString(const char* text)
 {
     const char* end = std::strchr(text, '$');
     const size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
     const std::string out = cp437ToConsole(text, length);
-    writeAll(STDOUT_FILENO, out.data(), out.size());
+    writeFully(STDOUT_FILENO, out.data(), out.size());
 }
 
 void dosTerminate(uint8_t status)

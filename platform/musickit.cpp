@@ -6,7 +6,6 @@
 // sample being heard, without one the time since musicKitPlay on CLOCK_MONOTONIC, recording the
 // recorder's frames.  One function turns that count into the timer and one into the position, so all
 // three clocks agree to the sample.
-#include <time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -39,13 +38,6 @@ struct MusicKit {
 };
 MusicKit kit;
 MusicPlayer player;
-
-int64_t monotonicNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
 
 bool startsWith(const char* s, const char* prefix)
 {
@@ -158,7 +150,7 @@ void musicKitPlay(uint32_t order)
     kit.startOrder = order;
     musicPlayerStart(player, order);
     kit.playing = true;
-    kit.startNanoseconds = monotonicNanoseconds();
+    kit.startNanoseconds = monotonicNowNs();
     if (kit.clock == ClockSource::device) {
         audioStart();
     }
@@ -188,7 +180,7 @@ int64_t musicKitHeardSamples()
     case ClockSource::recorder: return recorderElapsedSamples();
     case ClockSource::silent: break;
     }
-    const int64_t ns = monotonicNanoseconds() - kit.startNanoseconds;
+    const int64_t ns = monotonicNowNs() - kit.startNanoseconds;
     return ns / 1000000000 * audioRate + ns % 1000000000 * audioRate / 1000000000;
 }
 

@@ -27,8 +27,13 @@ struct PlatformConfig {
 bool platformStart(const PlatformConfig& config);
 const PlatformConfig& platformConfig();
 
-// The console's bytes (code page 437) as they are written to standard output.
-std::string cp437ToConsole(const char* text, size_t length);
+// CLOCK_MONOTONIC in nanoseconds: the clock of pacing, of the silent music clock and of the audio
+// estimate.
+int64_t monotonicNowNs();
+
+// write(2) until everything is out or the descriptor fails; async-signal-safe, so the signal handlers
+// use it too.
+void writeFully(int fd, const void* data, size_t size);
 
 // ---------------------------------------------------------------------------------------------------
 // VGA

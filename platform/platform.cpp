@@ -1,4 +1,9 @@
 // platform.cpp — choosing and starting the backend.
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/pc.h"
 
 namespace {
@@ -20,4 +25,27 @@ bool platformStart(const PlatformConfig& wanted)
     case Backend::headless: return true;
     }
     return false;
+}
+
+int64_t monotonicNowNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+void writeFully(int fd, const void* data, size_t size)
+{
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        p += n;
+        size -= static_cast<size_t>(n);
+    }
 }

@@ -1,16 +1,11 @@
 // scanout_clock.cpp — absolute refresh deadlines.
 #include "platform/scanout_clock.h"
 
+#include "platform/pc.h"
+
 #include <time.h>
 
 #include <cerrno>
-
-int64_t monotonicNowNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
 
 void scanOutClockStart(ScanOutClock& clock, int64_t periodNs)
 {

@@ -9,8 +9,6 @@ struct ScanOutClock {
     int64_t lastSlot;     // the slot of the last scan-out
 };
 
-int64_t monotonicNowNs();
-
 // Starts the slots now.
 void scanOutClockStart(ScanOutClock& clock, int64_t periodNs);
 

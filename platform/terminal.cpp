@@ -38,22 +38,6 @@ struct TerminalState {
 };
 TerminalState terminal;
 
-// write(2) in a loop; async-signal-safe.
-void writeOut(const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = write(STDOUT_FILENO, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-}
-
 void setRawInput()
 {
     if (!terminal.inputIsTerminal) {
@@ -70,7 +54,7 @@ void setRawInput()
 void restoreTerminal()
 {
     if (terminal.pictureShown) {
-        writeOut(leavePicture, sizeof leavePicture - 1);
+        writeFully(STDOUT_FILENO, leavePicture, sizeof leavePicture - 1);
         terminal.pictureShown = 0;
     }
     if (terminal.inputIsTerminal) {
@@ -86,14 +70,14 @@ void onTerminate(int signal)
     }
     // Asked twice: the program is not reaching its next frame, so end here.
     restoreTerminal();
-    writeOut(exitWord, sizeof exitWord - 1);
+    writeFully(STDOUT_FILENO, exitWord, sizeof exitWord - 1);
     _exit(128 + signal);
 }
 
 void onCrash(int signal)
 {
     restoreTerminal();
-    writeOut(exitWord, sizeof exitWord - 1);
+    writeFully(STDOUT_FILENO, exitWord, sizeof exitWord - 1);
     std::signal(signal, SIG_DFL);
     raise(signal);
 }
@@ -114,7 +98,7 @@ void onStop(int)
     std::signal(SIGTSTP, onStop);
     setRawInput();
     if (shown) {
-        writeOut(enterPicture, sizeof enterPicture - 1);
+        writeFully(STDOUT_FILENO, enterPicture, sizeof enterPicture - 1);
         terminal.pictureShown = 1;
     }
     terminal.resumed = 1;
@@ -193,12 +177,12 @@ void terminalStart()
 void terminalDisplayChanged()
 {
     if (vgaPictureMode() && !terminal.pictureShown) {
-        writeOut(enterPicture, sizeof enterPicture - 1);
+        writeFully(STDOUT_FILENO, enterPicture, sizeof enterPicture - 1);
         terminal.pictureShown = 1;
         relayout();
         scanOutClockStart(terminal.scanOut, scanOutPeriodNs);
     } else if (!vgaPictureMode() && terminal.pictureShown) {
-        writeOut(leavePicture, sizeof leavePicture - 1);
+        writeFully(STDOUT_FILENO, leavePicture, sizeof leavePicture - 1);
         terminal.pictureShown = 0;
     }
 }
@@ -217,7 +201,7 @@ void terminalFrameDone()
     vgaRenderPicture(terminal.picture);
     const std::string& bytes = terminalEncodeFrame(terminal.encoder, terminal.picture);
     waitForScanOut(terminal.scanOut);  // as a wait for vertical retrace
-    writeOut(bytes.data(), bytes.size());
+    writeFully(STDOUT_FILENO, bytes.data(), bytes.size());
 }
 
 void terminalShutdown()
