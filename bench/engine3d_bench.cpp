@@ -2,7 +2,7 @@
 // second, and the time of one world) and the pixel rate of both rasterizers.
 #include <benchmark/benchmark.h>
 
-#include "bench_setup.h"
+#include "screen_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +27,7 @@ const PixelRGB* benchTexture()
 
 void resetEngine()
 {
-    setUpDrawing();
+    setUpScreen();
     engine3d = {};
 }
 

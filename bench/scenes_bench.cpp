@@ -3,7 +3,7 @@
 // microseconds: 5000 frames a second on one core.
 #include <benchmark/benchmark.h>
 
-#include "bench_setup.h"
+#include "screen_setup.h"
 
 #include <array>
 
@@ -21,7 +21,7 @@ std::array<PixelRGB, texturePixels> texture;
 // Every scene set up over one smooth, many-coloured texture and a blank title.
 void setUpScenes()
 {
-    setUpDrawing();
+    setUpScreen();
     for (uint32_t i = 0; i < texturePixels; ++i) {
         texture[i] = (i * 2654435761u >> 8) & 0x7F7F7F;
     }

@@ -2,7 +2,7 @@
 // the flash pictures: the 2D work of one frame.
 #include <benchmark/benchmark.h>
 
-#include "bench_setup.h"
+#include "screen_setup.h"
 
 #include <vector>
 
@@ -14,7 +14,7 @@ namespace {
 
 void BM_TitleZoom(benchmark::State& state)
 {
-    setUpDrawing();
+    setUpScreen();
     std::vector<PixelRGB> pixels(448 * 32, 0x00C0C0C0);
     const TextBitmap title{448, 32, pixels.data()};
     const auto d = static_cast<int32_t>(state.range(0));
@@ -28,7 +28,7 @@ BENCHMARK(BM_TitleZoom)->Arg(60)->Arg(240);
 
 void BM_FlashPicture(benchmark::State& state)
 {
-    setUpDrawing();
+    setUpScreen();
     std::vector<PixelRGB> texture(256 * 256, 0x00808080);
     for (auto _ : state) {
         blitPicture(0, 0, 256, 256, texture.data(), frameBuffer);

@@ -2,13 +2,13 @@
 // engine's tests.
 #include "tests/engine3d_support.h"
 
-#include <png.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 
+#include "picture_file.h"
 #include "screen_setup.h"
 #include "startup/startup.h"
 #include "texgen/texgen.h"
@@ -95,32 +95,16 @@ void writeTestPicture(const std::string& name, const PixelRGB* pixels, int32_t w
     if (directory == nullptr) {
         return;
     }
-    const std::string path = std::string(directory) + "/" + name + ".png";
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        // Enlarged four times, each pixel a 4 x 4 block, so that single pixels can be told apart.
-        constexpr int32_t zoom = 4;
-        png_set_IHDR(png, info, static_cast<png_uint_32>(width * zoom), static_cast<png_uint_32>(height * zoom), 8,
-                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_write_info(png, info);
-        std::vector<png_byte> row(static_cast<size_t>(width * zoom) * 3);
-        for (int32_t y = 0; y < height * zoom; ++y) {
-            for (int32_t x = 0; x < width * zoom; ++x) {
-                const PixelRGB p = pixels[static_cast<size_t>(y / zoom * width + x / zoom)];
-                row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
-                row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
-                row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
-            }
-            png_write_row(png, row.data());
+    // Enlarged four times, each pixel a 4 x 4 block, so that single pixels can be told apart.
+    constexpr int32_t zoom = 4;
+    std::vector<uint32_t> enlarged(static_cast<size_t>(width * zoom) * static_cast<size_t>(height * zoom));
+    for (int32_t y = 0; y < height * zoom; ++y) {
+        for (int32_t x = 0; x < width * zoom; ++x) {
+            enlarged[static_cast<size_t>(y * width * zoom + x)] = pixels[static_cast<size_t>(y / zoom * width + x / zoom)];
         }
-        png_write_end(png, nullptr);
     }
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+    const std::string path = std::string(directory) + "/" + name + ".png";
+    EXPECT_TRUE(writePicturePng(path, width * zoom, height * zoom, enlarged.data())) << path;
 }
 
 World* newWorld()

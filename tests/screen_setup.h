@@ -1,5 +1,5 @@
-// screen_setup.h — what the drawing routines need before a test can call them: the Arena, the colour
-// tables, the 160 x 100 ScreenGeometry and a cleared FrameBuffer, as start-up leaves them.
+// screen_setup.h — what the drawing routines need before a test or a benchmark can call them: the Arena,
+// the colour tables, the 160 x 100 ScreenGeometry and a cleared FrameBuffer, as start-up leaves them.
 #pragma once
 
 #include <cstddef>

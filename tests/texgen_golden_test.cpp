@@ -5,7 +5,6 @@
 //   KRADULF6_TEXTURE_HASHES=write  rewrites tests/texgen_golden.txt with them
 //   KRADULF6_TEXTURE_PNGS=DIR      also writes DIR/texture-NN.png (script NN) to look at
 // for example: KRADULF6_TEXTURE_HASHES=write build/tests/kradulf6_tests --gtest_filter='TexgenGolden.*'
-#include <png.h>
 
 #include <cinttypes>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <sstream>
 
 #include "data/data.h"
+#include "picture_file.h"
 #include "texgen_fixture.h"
 
 namespace {
@@ -66,38 +66,6 @@ std::string goldenText(const std::map<uint32_t, uint64_t>& hashes)
     return text;
 }
 
-bool writePng(const std::string& path, const PixelRGB* texture)
-{
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, 256, 256, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<uint8_t> row(256 * 3);
-    for (uint32_t y = 0; y < 256; ++y) {
-        for (uint32_t x = 0; x < 256; ++x) {
-            const PixelRGB p = texture[y * 256 + x];
-            row[x * 3] = static_cast<uint8_t>(p >> 16);
-            row[x * 3 + 1] = static_cast<uint8_t>(p >> 8);
-            row[x * 3 + 2] = static_cast<uint8_t>(p);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0;
-}
-
 TEST_F(TexgenGolden, TheThirteenTextures)
 {
     std::map<uint32_t, uint64_t> hashes;
@@ -113,7 +81,7 @@ TEST_F(TexgenGolden, TheThirteenTextures)
         if (pngDirectory != nullptr) {
             char name[32];
             std::snprintf(name, sizeof name, "/texture-%02" PRIu32 ".png", n);
-            EXPECT_TRUE(writePng(pngDirectory + std::string(name), texture.data()));
+            EXPECT_TRUE(writePicturePng(pngDirectory + std::string(name), 256, 256, texture.data()));
         }
     }
     const char* mode = std::getenv("KRADULF6_TEXTURE_HASHES");
