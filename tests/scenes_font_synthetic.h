@@ -1,4 +1,4 @@
-// font_synthetic.h — stand-in FontTextures for the tests, made here so that the tests do not depend on
+// scenes_font_synthetic.h — stand-in FontTextures for the tests, made here so that the tests do not depend on
 // the generated font.
 #pragma once
 

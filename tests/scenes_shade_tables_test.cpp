@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "fpu/fpu.h"
-#include "shade_fixture.h"
+#include "scenes_shade_fixture.h"
 
 namespace {
 

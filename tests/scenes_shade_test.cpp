@@ -6,7 +6,7 @@
 #include "music/music.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
-#include "shade_fixture.h"
+#include "scenes_shade_fixture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// colour_tables_test.cpp — ScaleTable, FadeTable and SaturateTable.
+// display_colour_tables_test.cpp — ScaleTable, FadeTable and SaturateTable.
 #include <gtest/gtest.h>
 
 #include "display/display.h"

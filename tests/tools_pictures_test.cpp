@@ -1,4 +1,4 @@
-// pictures_test.cpp — the three committed 1-bit pictures (data/*.pbm): their format, the glyph sheet's
+// tools_pictures_test.cpp — the three committed 1-bit pictures (data/*.pbm): their format, the glyph sheet's
 // cell rules, the portraits' boxes, and that tools/pictures draws exactly these bytes.
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-// titles_test.cpp — the five title bitmaps of start-up and the zoom values of the title frames.
+// startup_titles_test.cpp — the five title bitmaps of start-up and the zoom values of the title frames.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "data/data.h"
-#include "font_synthetic.h"
+#include "scenes_font_synthetic.h"
 #include "music/music.h"
 #include "picture_file.h"
 #include "platform/pc.h"

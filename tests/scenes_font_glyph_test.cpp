@@ -1,10 +1,10 @@
-// font_glyph_test.cpp — glyph cells, their opaque and clipped copy, and the layout of a line of text.
+// scenes_font_glyph_test.cpp — glyph cells, their opaque and clipped copy, and the layout of a line of text.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "font_synthetic.h"
+#include "scenes_font_synthetic.h"
 #include "scenes/scenes.h"
 
 namespace {

@@ -1,7 +1,7 @@
-// titles_recorder_test.cpp — the title sequence as the program itself shows it: the binary is run with
+// startup_titles_recorder_test.cpp — the title sequence as the program itself shows it: the binary is run with
 // the recorder, and its frames are checked against the schedule and a list of reference hashes.
 //
-// The reference hashes live in tests/titles_frames.golden.  They depend on the generated font; after a
+// The reference hashes live in tests/startup_titles_frames.golden.  They depend on the generated font; after a
 // change that moves a title frame on purpose, run the test with KRADULF6_UPDATE_GOLDEN=1 to rewrite the
 // file with the current values, and review the diff.  A mismatch prints the current line too.
 #include <gtest/gtest.h>
@@ -150,5 +150,5 @@ TEST_F(TitlesRecording, AFrameOfEachTitleMatchesItsReference)
                       f.demoTime, f.musicOrder, f.musicRow, static_cast<unsigned long long>(pictureHash(frame(n))));
         current.emplace_back(line);
     }
-    expectGoldenLines("titles_frames.golden", current);
+    expectGoldenLines("startup_titles_frames.golden", current);
 }

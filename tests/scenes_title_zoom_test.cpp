@@ -1,4 +1,4 @@
-// font_title_zoom_test.cpp — the title zoom: its placement about the screen centre, the zoom values
+// scenes_title_zoom_test.cpp — the title zoom: its placement about the screen centre, the zoom values
 // that draw nothing, and the clipped columns that still move the source on.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// blit_test.cpp — the two picture blits: clipping at every edge of the destination, the 16.16 column
+// display_blit_test.cpp — the two picture blits: clipping at every edge of the destination, the 16.16 column
 // and single-precision row stepping of the scaled blit, saturation, and no access outside a picture.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// palette_test.cpp — the shade palettes against their table of entries, the uploads through the DAC
+// display_palette_test.cpp — the shade palettes against their table of entries, the uploads through the DAC
 // ports, and the beat flash over time.
 #include <gtest/gtest.h>
 

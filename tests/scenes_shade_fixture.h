@@ -1,4 +1,4 @@
-// shade_fixture.h — the shade effects built over a texture of the test's choosing, on a fresh Arena and
+// scenes_shade_fixture.h — the shade effects built over a texture of the test's choosing, on a fresh Arena and
 // with the shared random generator where the glow torus leaves it.
 #pragma once
 
