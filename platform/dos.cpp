@@ -81,6 +81,7 @@ void dosPrintString(const char* text)
     const char* end = std::strchr(text, '$');
     const size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
     const std::string out = cp437ToConsole(text, length);
+    progressClear();
     writeFully(STDOUT_FILENO, out.data(), out.size());
 }
 
@@ -88,7 +89,11 @@ void dosTerminate(uint8_t status)
 {
     switch (platformConfig().backend) {
     case Backend::terminal: terminalShutdown(); break;
-    case Backend::recorder: recorderShutdown(); break;
+    case Backend::recorder:
+        if (!recorderShutdown()) {
+            status = 1;  // a recording that could not be written whole is a failure, whatever the program says
+        }
+        break;
     case Backend::window: windowShutdown(); break;
     case Backend::headless: break;
     }

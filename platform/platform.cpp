@@ -34,7 +34,7 @@ int64_t monotonicNowNs()
     return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-void writeFully(int fd, const void* data, size_t size)
+bool writeFully(int fd, const void* data, size_t size)
 {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
@@ -43,9 +43,13 @@ void writeFully(int fd, const void* data, size_t size)
             continue;
         }
         if (n <= 0) {
-            return;
+            if (n == 0) {
+                errno = EIO;
+            }
+            return false;
         }
         p += n;
         size -= static_cast<size_t>(n);
     }
+    return true;
 }

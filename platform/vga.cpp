@@ -119,31 +119,48 @@ std::array<uint32_t, 16> vgaAttributeColours()
     return colour;
 }
 
-VgaCell vgaCell(int row, int column, const std::array<uint32_t, 16>& colours)
+void vgaPictureColourNumbers(std::array<uint8_t, pictureWidth * pictureHeight>& numbers)
 {
-    const size_t cell = static_cast<size_t>((row * textColumns + column) * 2);
-    const uint8_t attribute = vga.textMemory[cell + 1];
-    // With blinking on, attribute bit 7 blinks and only 8 background colours remain.
-    return {vga.textMemory[cell], colours[attribute & 15], colours[vga.blinking ? (attribute >> 4) & 7 : attribute >> 4]};
+    for (size_t cell = 0; cell < numbers.size() / 2; ++cell) {
+        const uint8_t character = vga.textMemory[cell * 2];
+        const uint8_t attribute = vga.textMemory[cell * 2 + 1];
+        const auto foreground = static_cast<uint8_t>(attribute & 15);
+        // With blinking on, attribute bit 7 blinks and only 8 background colours remain.
+        const auto background = static_cast<uint8_t>(vga.blinking ? (attribute >> 4) & 7 : attribute >> 4);
+        // The program draws with the half blocks; any other character shows as its background.
+        numbers[cell * 2] = character == 0xDD || character == 0xDB ? foreground : background;
+        numbers[cell * 2 + 1] = character == 0xDE || character == 0xDB ? foreground : background;
+    }
 }
 
 void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels)
 {
     const std::array<uint32_t, 16> colour = vgaAttributeColours();
+    std::array<uint8_t, pictureWidth * pictureHeight> numbers;
+    vgaPictureColourNumbers(numbers);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = colour[numbers[i]];
+    }
+}
+
+void vgaRenderRaster(VgaRaster& dots)
+{
+    // A cell's 9 dots are its left pixel 4 times and its right pixel 5 times: the half blocks and the
+    // full block light exactly those (the ninth dot repeating the eighth), any other character none.
+    std::array<uint32_t, pictureWidth * pictureHeight> picture;
+    vgaRenderPicture(picture);
+    constexpr int cellScanlines = 4;
     for (int row = 0; row < pictureHeight; ++row) {
-        for (int column = 0; column < textColumns; ++column) {
-            const VgaCell c = vgaCell(row, column, colour);
-            // The program draws with the half blocks; any other character shows as its background.
-            uint32_t left = c.background;
-            uint32_t right = c.background;
-            switch (c.character) {
-            case 0xDD: left = c.foreground; break;
-            case 0xDE: right = c.foreground; break;
-            case 0xDB: left = right = c.foreground; break;
-            default: break;
-            }
-            pixels[static_cast<size_t>(row * pictureWidth + column * 2)] = left;
-            pixels[static_cast<size_t>(row * pictureWidth + column * 2 + 1)] = right;
+        uint32_t* line = &dots[static_cast<size_t>(row * cellScanlines * rasterWidth)];
+        const uint32_t* pixel = &picture[static_cast<size_t>(row * pictureWidth)];
+        for (int column = 0; column < textColumns; ++column, pixel += 2) {
+            std::fill_n(line, 4, pixel[0]);
+            std::fill_n(line + 4, 5, pixel[1]);
+            line += 9;
+        }
+        line -= rasterWidth;
+        for (int scanline = 1; scanline < cellScanlines; ++scanline) {
+            std::copy(line, line + rasterWidth, line + scanline * rasterWidth);
         }
     }
 }
