@@ -23,6 +23,10 @@ struct PlatformConfig {
     uint64_t frameLimit = 0;      // recorder only: frames to record before the Escape key is "pressed"
 };
 
+// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed, so that no file the program opens
+// later takes one of their numbers (and the console's lines land in it).  main() calls it first.
+void claimStandardDescriptors();
+
 // Sets the backend up; main() calls it once, before programEntry.  Returns false (after printing one
 // line on stderr) when the backend cannot run here.
 bool platformStart(const PlatformConfig& config);

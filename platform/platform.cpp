@@ -1,4 +1,5 @@
 // platform.cpp — choosing and starting the backend.
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -45,6 +46,20 @@ const PlatformConfig& platformConfig()
 const BackendHooks& platformBackend()
 {
     return *platform.backend;
+}
+
+void claimStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        // open() takes the lowest free number, which is this one (the lower ones are open by now).
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened >= 0) {
+            close(opened);
+        }
+    }
 }
 
 bool platformStart(const PlatformConfig& wanted)
