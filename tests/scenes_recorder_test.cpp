@@ -201,7 +201,7 @@ TEST_F(SceneRecording, SmallPortraitOnItsRowsOnly)
 // One frame in the middle of every order of the scene phases, and of the orders after the loop.
 TEST_F(SceneRecording, FramesOfEveryPhaseMatchTheirReferences)
 {
-    std::vector<std::string> current;
+    std::vector<GoldenLine> current;
     uint32_t lastOrder = 0;
     int pass = 0;
     for (size_t n = 0; n < frames.size(); ++n) {
@@ -212,11 +212,12 @@ TEST_F(SceneRecording, FramesOfEveryPhaseMatchTheirReferences)
             continue;
         }
         char line[160];
-        std::snprintf(line, sizeof line, "pass %d order %u row %u frame %zu demoTime %d hash %016llx", pass, f.order,
-                      f.row, n, f.demoTime, static_cast<unsigned long long>(pictureHash(frame(n))));
-        current.emplace_back(line);
+        std::snprintf(line, sizeof line, "pass %d order %u row %u frame %zu demoTime %d", pass, f.order, f.row, n,
+                      f.demoTime);
+        const std::string name = "scenes-pass" + std::to_string(pass) + "-order" + std::to_string(f.order);
+        current.push_back({line, goldenPicture(name, 160, 100, frame(n).data())});
     }
-    expectGoldenLines("scenes_frames.golden", current);
+    expectGoldenFile("scenes_frames.golden", current);
 }
 
 }  // namespace
