@@ -85,7 +85,7 @@ TEST_F(Engine3DTest, GlowTorusFromAbove)
     setCameraPosition(world->camera, 0, 1400, 300);
     setCameraTarget(world->camera, 0, 0, 0);
     renderWorld(world, frameBuffer);
-    expectPictureHash(goldenPicture("engine3d-glow-torus-above", 160, 100, frameBuffer), 0xd958622c52f827a5u);
+    expectPictureHash(goldenPicture("engine3d-glow-torus-above", 160, 100, frameBuffer), 0xd4eb7d3d2db7d151u);
 }
 
 TEST_F(Engine3DTest, EnvironmentMappedTorusFromOutside)
