@@ -1,13 +1,17 @@
 // What gets installed beside the program: its manual page, bash completion and desktop entry must
-// describe the program that is actually built.  Whoever adds, renames or drops an option has to
-// update all three; these tests say which one is behind.
+// describe the program that is actually built.  Whoever adds, renames or drops an option in the
+// parser's table has to update the usage text, the manual page and the completion; these tests say
+// which one is behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "platform/options.h"
 #include "process.h"
 
 namespace {
@@ -33,7 +37,7 @@ std::string helpText()
 }
 
 // The options the manual page documents: the tags of the .TP entries under OPTIONS.  An option whose
-// tag is set with .BI (bold name, italic argument) takes an argument.
+// tag is set with .BI (bold name, italic value) takes a value.
 struct ManOption {
     std::string name;
     bool takesArgument;
@@ -97,45 +101,44 @@ std::set<std::string> completions(const std::string& words)
     return offered;
 }
 
-TEST(Packaging, HelpManualPageAndCompletionNameTheSameOptions)
+std::set<std::string> parserOptions()
 {
-    const std::set<std::string> help = longOptionsIn(helpText());
-    ASSERT_FALSE(help.empty());
-    EXPECT_EQ(namesOf(manPageOptions()), help) << "the manual page's OPTIONS and --help differ";
-    EXPECT_EQ(completions("--"), help) << "the bash completion and --help differ";
-}
-
-// The documented options are real: the program does not call any of them unknown.  Each is followed by
-// an option that surely is unknown, so that the run ends in a usage error before anything is shown.
-TEST(Packaging, EveryDocumentedOptionIsAccepted)
-{
-    TempDir dir;
-    const std::string bogus = "--no-such-option-here";
-    const std::string unknown = runIn(dir.path, binary() + " " + bogus).err;
-    const std::string unknownFirst = unknown.substr(0, unknown.find('\n'));
-    ASSERT_NE(unknownFirst.find(bogus), std::string::npos) << unknown;
-    for (const ManOption& o : manPageOptions()) {
-        const std::string probe = o.takesArgument ? o.name + "=1" : o.name;
-        const RunResult r = runIn(dir.path, "env -u DISPLAY -u WAYLAND_DISPLAY ULTRASND=none " + binary() + " " +
-                                                probe + " " + bogus);
-        std::string expectedIfUnknown = unknownFirst;
-        expectedIfUnknown.replace(expectedIfUnknown.find(bogus), bogus.size(), probe);
-        EXPECT_EQ(r.err.find(expectedIfUnknown), std::string::npos) << o.name << " is documented but unknown";
+    std::set<std::string> names;
+    for (const OptionName& o : commandLineOptions()) {
+        names.insert(o.name);
     }
+    return names;
 }
 
-// After an option that takes an argument, the completion offers no options: it is the argument's turn.
-TEST(Packaging, CompletionKnowsWhichOptionsTakeAnArgument)
+TEST(Packaging, HelpManualPageAndCompletionNameTheOptionsTheParserTakes)
 {
-    const std::set<std::string> help = longOptionsIn(helpText());
-    for (const ManOption& o : manPageOptions()) {
+    const std::set<std::string> parser = parserOptions();
+    ASSERT_FALSE(parser.empty());
+    EXPECT_EQ(longOptionsIn(helpText()), parser) << "--help and the parser differ";
+    EXPECT_EQ(longOptionsIn(commandLineUsage()), parser) << "the usage shown on a refusal and the parser differ";
+    EXPECT_EQ(namesOf(manPageOptions()), parser) << "the manual page's OPTIONS and the parser differ";
+    EXPECT_EQ(completions("--"), parser) << "the bash completion and the parser differ";
+}
+
+// The manual page sets the value of an option that takes one, and after such an option the completion
+// offers no options: it is the value's turn.
+TEST(Packaging, ManualPageAndCompletionKnowWhichOptionsTakeAValue)
+{
+    const std::set<std::string> parser = parserOptions();
+    const std::vector<ManOption> documented = manPageOptions();
+    for (const OptionName& o : commandLineOptions()) {
+        const auto page = std::find_if(documented.begin(), documented.end(),
+                                       [&](const ManOption& m) { return m.name == o.name; });
+        if (page != documented.end()) {
+            EXPECT_EQ(page->takesArgument, o.takesValue) << "the manual page's tag of " << o.name;
+        }
         const std::set<std::string> offered = completions(o.name + " --");
-        if (o.takesArgument) {
+        if (o.takesValue) {
             for (const std::string& s : offered) {
-                EXPECT_EQ(help.count(s), 0u) << "after " << o.name << " the completion offers " << s;
+                EXPECT_EQ(parser.count(s), 0u) << "after " << o.name << " the completion offers " << s;
             }
         } else {
-            EXPECT_EQ(offered, help) << "after " << o.name;
+            EXPECT_EQ(offered, parser) << "after " << o.name;
         }
     }
 }
