@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -18,14 +18,33 @@ namespace {
 
 const std::filesystem::path packaging = std::filesystem::path(KRADULF6_SOURCE_DIR) / "packaging";
 
+// Every "--name" in a text that does not continue a longer word (so "a--b" and "---" are no options).
 std::set<std::string> longOptionsIn(const std::string& text)
 {
-    static const std::regex option(R"((^|[^A-Za-z0-9-])(--[a-z][a-z0-9-]*))");
+    const auto isNameChar = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; };
     std::set<std::string> found;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it) {
-        found.insert((*it)[2]);
+    for (size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 1)) {
+        const bool startsWord = at == 0 || !(std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '-');
+        if (!startsWord || at + 2 >= text.size() || !(text[at + 2] >= 'a' && text[at + 2] <= 'z')) {
+            continue;
+        }
+        size_t end = at + 2;
+        while (end < text.size() && isNameChar(text[end])) {
+            ++end;
+        }
+        found.insert(text.substr(at, end - at));
+        at = end - 1;
     }
     return found;
+}
+
+// The page's source writes a minus as "\-".
+std::string withPlainMinus(std::string line)
+{
+    for (size_t at = line.find("\\-"); at != std::string::npos; at = line.find("\\-", at)) {
+        line.erase(at, 1);
+    }
+    return line;
 }
 
 std::string helpText()
@@ -63,8 +82,7 @@ std::vector<ManOption> manPageOptions()
         }
         if (tagNext) {
             tagNext = false;
-            std::string plain = std::regex_replace(line, std::regex(R"(\\-)"), "-");
-            for (const std::string& name : longOptionsIn(plain)) {
+            for (const std::string& name : longOptionsIn(withPlainMinus(line))) {
                 options.push_back({name, line.rfind(".BI ", 0) == 0});
             }
         }
