@@ -15,6 +15,8 @@ namespace {
 
 constexpr char usage[] =
     "usage: kradulf6                 show the presentation in this terminal (Escape or ] ends it)\n"
+    "       kradulf6 --color MODE      MODE: auto (the default), palette, truecolor or 256\n"
+    "                                (palette: the terminal's 16 colours set as the VGA's DAC)\n"
     "       kradulf6 --window          show it in a window, as a VGA monitor did (F11: full screen)\n"
     "       kradulf6 --record DIR [--fps N] [--seconds S]\n"
     "                                record it offline: DIR/frame-NNNNN.png, DIR/frames.tsv,\n"
@@ -37,11 +39,12 @@ int main(int argc, char** argv)
     config.backend = Backend::terminal;
     bool haveFps = false;
     bool haveSeconds = false;
+    bool haveColour = false;
     double seconds = 80.0;
     const option options[] = {
         {"help", no_argument, nullptr, 'h'},      {"version", no_argument, nullptr, 'v'},
         {"record", required_argument, nullptr, 'r'}, {"fps", required_argument, nullptr, 'f'},
-        {"window", no_argument, nullptr, 'w'},
+        {"window", no_argument, nullptr, 'w'},    {"color", required_argument, nullptr, 'c'},
         {"seconds", required_argument, nullptr, 's'}, {nullptr, 0, nullptr, 0},
     };
     opterr = 0;
@@ -65,6 +68,22 @@ int main(int argc, char** argv)
             config.backend = Backend::recorder;
             config.recordDirectory = optarg;
             break;
+        case 'c': {
+            const std::string mode = optarg;
+            if (mode == "auto") {
+                config.terminalColours = TerminalColours::automatic;
+            } else if (mode == "palette") {
+                config.terminalColours = TerminalColours::palette;
+            } else if (mode == "truecolor") {
+                config.terminalColours = TerminalColours::trueColour;
+            } else if (mode == "256") {
+                config.terminalColours = TerminalColours::indexed256;
+            } else {
+                badUsage("--color takes auto, palette, truecolor or 256");
+            }
+            haveColour = true;
+            break;
+        }
         case 'f': {
             char* end = nullptr;
             const long fps = std::strtol(optarg, &end, 10);
@@ -92,6 +111,9 @@ int main(int argc, char** argv)
     }
     if ((haveFps || haveSeconds) && config.backend != Backend::recorder) {
         badUsage("--fps and --seconds belong to --record");
+    }
+    if (haveColour && config.backend != Backend::terminal) {
+        badUsage("--color belongs to the terminal");
     }
     if (config.backend == Backend::terminal && isatty(STDOUT_FILENO) == 0) {
         std::fputs("kradulf6: standard output is not a terminal (to capture the presentation, use --record DIR)\n",
