@@ -114,11 +114,8 @@ void consoleNewScreen()
 
 void dosTerminate(uint8_t status)
 {
-    switch (platformConfig().backend) {
-    case Backend::terminal: terminalShutdown(); break;
-    case Backend::recorder: recorderShutdown(); break;
-    case Backend::window: windowShutdown(); break;
-    case Backend::headless: break;
+    if (const auto hook = platformBackend().shutdown) {
+        hook();
     }
     std::exit(status);
 }

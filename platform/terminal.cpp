@@ -253,7 +253,7 @@ bool terminalBusy()
 
 }  // namespace
 
-void terminalStart()
+bool terminalStart()
 {
     terminal.inputIsTerminal = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &terminal.savedInput) == 0;
     // No echo from the start: keys pressed during start-up must not scribble on the console.
@@ -268,6 +268,7 @@ void terminalStart()
     for (const int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         installHandler(crash, onCrash, SA_RESETHAND);
     }
+    return true;
 }
 
 void terminalDisplayChanged()
