@@ -244,10 +244,16 @@ private:
             } else if (p >= 100 && p <= 107) {
                 bg = {Colour::indexed, static_cast<uint32_t>(p - 100 + 8)};
             } else if ((p == 38 || p == 48) && k + 2 < n.size() && n[k + 1] == 5) {
-                (p == 38 ? fg : bg) = {Colour::indexed, static_cast<uint32_t>(n[k + 2])};
+                Colour c;
+                c.kind = Colour::indexed;
+                c.value = static_cast<uint32_t>(n[k + 2]);
+                (p == 38 ? fg : bg) = c;
                 k += 2;
             } else if ((p == 38 || p == 48) && k + 4 < n.size() && n[k + 1] == 2) {
-                (p == 38 ? fg : bg) = {Colour::direct, static_cast<uint32_t>(n[k + 2] << 16 | n[k + 3] << 8 | n[k + 4])};
+                Colour c;
+                c.kind = Colour::direct;
+                c.value = static_cast<uint32_t>(n[k + 2] << 16 | n[k + 3] << 8 | n[k + 4]);
+                (p == 38 ? fg : bg) = c;
                 k += 4;
             } else {
                 fault = "unexpected SGR " + std::to_string(p);
