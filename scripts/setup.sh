@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libxmp-dev libsdl2-dev libpng-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(libgtest-dev libbenchmark-dev tmux xvfb xdotool)
+  packages+=(libgtest-dev libbenchmark-dev tmux xvfb xdotool python3-numpy openmpt123)
 fi
 
 missing=()
