@@ -86,11 +86,8 @@ void dosPrintString(const char* text)
 
 void dosTerminate(uint8_t status)
 {
-    switch (platformConfig().backend) {
-    case Backend::terminal: terminalShutdown(); break;
-    case Backend::recorder: recorderShutdown(); break;
-    case Backend::window: windowShutdown(); break;
-    case Backend::headless: break;
+    if (const auto hook = platformBackend().shutdown) {
+        hook();
     }
     std::exit(status);
 }

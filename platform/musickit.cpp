@@ -24,7 +24,7 @@ namespace {
 enum class ClockSource {
     silent,    // no card, or no usable audio device: CLOCK_MONOTONIC
     device,    // the audio device's consumption of the stream
-    recorder,  // the recorder's virtual clock; the stream is rendered offline
+    backend,   // the backend's virtual clock (the recorder's); the stream is rendered offline
 };
 
 struct MusicKit {
@@ -131,16 +131,12 @@ int32_t musicKitInit(const uint8_t* module, uint32_t length, uint32_t port)
 {
     kit.port = port;
     kit.decoded = musicPlayerLoad(player, module, length);
+    const BackendHooks& backend = platformBackend();
     kit.clock = ClockSource::silent;
-    switch (platformConfig().backend) {
-    case Backend::recorder: kit.clock = ClockSource::recorder; break;
-    case Backend::terminal:
-    case Backend::window:
-        if (port != 0 && kit.decoded && audioOpen(player)) {
-            kit.clock = ClockSource::device;
-        }
-        break;
-    case Backend::headless: break;  // the tests' machine makes no sound
+    if (backend.musicClock != nullptr) {
+        kit.clock = ClockSource::backend;
+    } else if (backend.playsSound && port != 0 && kit.decoded && audioOpen(player)) {
+        kit.clock = ClockSource::device;
     }
     return kit.decoded ? 0 : -1;
 }
@@ -177,7 +173,7 @@ int64_t musicKitHeardSamples()
     }
     switch (kit.clock) {
     case ClockSource::device: return audioHeardSamples();
-    case ClockSource::recorder: return recorderElapsedSamples();
+    case ClockSource::backend: return platformBackend().musicClock();
     case ClockSource::silent: break;
     }
     const int64_t ns = monotonicNowNs() - kit.startNanoseconds;
@@ -208,7 +204,7 @@ uint32_t musicKitPosition()
     const int64_t heard = musicKitHeardSamples();
     switch (kit.clock) {
     case ClockSource::device: return audioPositionAt(heard);
-    case ClockSource::recorder:
+    case ClockSource::backend:
         if (kit.port != 0) {
             return musicPlayerPositionAt(player, heard);
         }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// Which backend shows the machine.  Chosen once by main() before the program starts.
+// Which backend shows the machine.  Chosen once by main() before the program starts; platformStart turns
+// it into the backend's hooks (BackendHooks below).
 enum class Backend {
     headless,  // nothing is shown: the tests' machine
     terminal,  // the picture in the terminal (the default)
@@ -21,6 +22,10 @@ struct PlatformConfig {
     uint32_t fps = 60;            // recorder only: frames per second of music time
     uint64_t frameLimit = 0;      // recorder only: frames to record before the Escape key is "pressed"
 };
+
+// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed, so that no file the program opens
+// later takes one of their numbers (and the console's lines land in it).  main() calls it first.
+void claimStandardDescriptors();
 
 // Sets the backend up; main() calls it once, before programEntry.  Returns false (after printing one
 // line on stderr) when the backend cannot run here.
@@ -145,11 +150,39 @@ int64_t musicKitHeardSamples();
 void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out);
 
 // ---------------------------------------------------------------------------------------------------
-// Backend hooks, called by the devices
+// Backends
+//
+// A backend is one record of hooks.  platformStart picks the record of the configured backend once, and
+// from then on the devices call through it and never ask which backend runs: biosSetVideoMode and the
+// CRT controller call displayChanged, vgaFrameDone calls frameDone, dosTerminate calls shutdown, the
+// music kit takes its clock from musicClock.  A hook left nullptr does nothing.  A new backend is its
+// functions, one record in platform.cpp and one enumerator of Backend.
 // ---------------------------------------------------------------------------------------------------
 
-void terminalStart();
-void terminalDisplayChanged();  // picture mode entered or left
+struct BackendHooks {
+    // Sets the backend up, once, before the program starts; false (after one line on stderr) when it
+    // cannot run here.
+    bool (*start)();
+    // The picture mode was entered or left (vgaPictureMode has changed).
+    void (*displayChanged)();
+    // A whole frame is in text memory: show it; may block until the next refresh, as vsync does.
+    void (*frameDone)();
+    // The process is about to end: give the terminal, the window or the files back.
+    void (*shutdown)();
+    // Samples of music time shown so far, for a backend with a virtual clock that renders the sound
+    // offline (musicKitRenderOffline) at its frames; nullptr: the music kit keeps real time.
+    int64_t (*musicClock)();
+    // The music kit plays the soundtrack on the audio device when there is a card (else it is silent,
+    // on the real-time clock).
+    bool playsSound;
+};
+
+// The hooks of the running backend (the headless machine's, all empty, before platformStart).
+const BackendHooks& platformBackend();
+
+// The backends' own functions; only their records in platform.cpp refer to them.
+bool terminalStart();
+void terminalDisplayChanged();
 void terminalFrameDone();
 void terminalShutdown();
 
@@ -161,8 +194,7 @@ void windowShutdown();
 bool recorderStart();
 void recorderFrameDone();
 void recorderShutdown();
-// Samples of music time the recorder has shown: frames * 44100 / fps.
-int64_t recorderElapsedSamples();
+int64_t recorderElapsedSamples();  // frames * 44100 / fps
 
 // Frames presented since the program started (all backends).
 uint64_t platformFramesPresented();

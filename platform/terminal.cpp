@@ -154,7 +154,7 @@ void readKeys()
 
 }  // namespace
 
-void terminalStart()
+bool terminalStart()
 {
     terminal.inputIsTerminal = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &terminal.savedInput) == 0;
     const char* colourTerm = std::getenv("COLORTERM");
@@ -172,6 +172,7 @@ void terminalStart()
     for (const int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
         installHandler(crash, onCrash, SA_RESETHAND);
     }
+    return true;
 }
 
 void terminalDisplayChanged()

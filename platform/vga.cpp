@@ -34,11 +34,8 @@ constexpr uint8_t mode3MaximumScanLine = 0x4F;  // 16-scanline characters (and t
 
 void displayChanged()
 {
-    switch (platformConfig().backend) {
-    case Backend::terminal: terminalDisplayChanged(); break;
-    case Backend::window: windowDisplayChanged(); break;
-    case Backend::recorder:
-    case Backend::headless: break;
+    if (const auto hook = platformBackend().displayChanged) {
+        hook();
     }
 }
 
@@ -151,11 +148,8 @@ void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels
 void vgaFrameDone()
 {
     ++framesPresented;
-    switch (platformConfig().backend) {
-    case Backend::terminal: terminalFrameDone(); break;
-    case Backend::recorder: recorderFrameDone(); break;
-    case Backend::window: windowFrameDone(); break;
-    case Backend::headless: break;
+    if (const auto hook = platformBackend().frameDone) {
+        hook();
     }
 }
 

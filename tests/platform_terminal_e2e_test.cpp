@@ -77,6 +77,16 @@ TEST(Terminal, ACrashRestoresTheTerminalBeforeTheProgramDies)
     EXPECT_LT(s.find("dork!\n"), s.find("EXIT=139")) << "the exit word, then the shell's report of the crash";
 }
 
+TEST(Terminal, ATerminalThatCannotMoveTheCursorIsRefusedInOneLine)
+{
+    TmuxSession t(binary(), 170, 55, "LANG=C.UTF-8 TERM=dumb");
+    ASSERT_TRUE(t.waitForText("EXIT=2")) << t.screen();
+    const std::string s = t.screen();
+    EXPECT_NE(s.find("kradulf6: TERM=dumb"), std::string::npos) << s;
+    EXPECT_EQ(s.find(credit), std::string::npos) << s;
+    EXPECT_EQ(t.query("#{alternate_on}#{cursor_flag}"), "01");
+}
+
 TEST(Terminal, ATooSmallTerminalGetsAMessageNotGarbage)
 {
     TmuxSession t(binary(), 30, 8);

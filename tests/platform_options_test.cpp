@@ -1,0 +1,136 @@
+// The command line as the parser sees it: what each argument list turns into, and the one line that
+// refuses a bad one.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/options.h"
+
+namespace {
+
+CommandLine parse(const std::string& line)
+{
+    std::vector<std::string> words{"kradulf6"};
+    std::istringstream in(line);
+    for (std::string w; in >> w;) {
+        words.push_back(w == "''" ? std::string() : w);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& w : words) {
+        argv.push_back(w.c_str());
+    }
+    argv.push_back(nullptr);
+    return parseCommandLine(static_cast<int>(words.size()), argv.data());
+}
+
+TEST(CommandLineParse, AcceptedLinesGiveTheirConfiguration)
+{
+    struct Case {
+        const char* line;
+        Backend backend;
+        uint32_t fps;
+        uint64_t frameLimit;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", Backend::terminal, 60, 4800},
+             {"--window", Backend::window, 60, 4800},
+             {"--record out", Backend::recorder, 60, 4800},
+             {"--record=out --fps 5 --seconds 160", Backend::recorder, 5, 800},
+             {"--fps 1000 --record out --seconds 86400", Backend::recorder, 1000, 86400000},
+             {"--record out --fps 007", Backend::recorder, 7, 560},
+             {"--record out --seconds 0.1", Backend::recorder, 60, 6},
+             {"--record out --seconds 0.000000001 --fps 1", Backend::recorder, 1, 1},  // at least one frame
+             {"--record out --seconds 2.5 --fps 3", Backend::recorder, 3, 8},         // 7.5 rounds up
+             {"--record out --seconds 0.999999999 --fps 1000", Backend::recorder, 1000, 1000},
+         }) {
+        const CommandLine r = parse(c.line);
+        ASSERT_EQ(r.action, CommandLine::Action::run) << c.line << ": " << r.message;
+        EXPECT_EQ(r.config.backend, c.backend) << c.line;
+        EXPECT_EQ(r.config.fps, c.fps) << c.line;
+        if (c.backend == Backend::recorder) {
+            EXPECT_EQ(r.config.recordDirectory, "out") << c.line;
+            EXPECT_EQ(r.config.frameLimit, c.frameLimit) << c.line;
+        }
+    }
+}
+
+TEST(CommandLineParse, HelpAndVersionAnswerWhateverFollows)
+{
+    EXPECT_EQ(parse("--help").action, CommandLine::Action::help);
+    EXPECT_EQ(parse("--version --bogus").action, CommandLine::Action::version);
+    EXPECT_EQ(parse("--record out --help extra").action, CommandLine::Action::help);
+    EXPECT_EQ(parse("--bogus --help").action, CommandLine::Action::refuse);  // left to right
+}
+
+TEST(CommandLineParse, BadLinesAreRefusedWithOneLineThatSaysWhy)
+{
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"--bogus", "unknown option --bogus"},
+             {"-x", "unknown option -x"},
+             {"extra", "unexpected argument extra"},
+             {"--record out extra", "unexpected argument extra"},
+             {"--record", "--record needs a directory"},
+             {"--record ''", "--record needs a directory"},
+             {"--record=", "--record needs a directory"},
+             {"--record out --fps", "--fps needs a whole number from 1 to 1000"},
+             {"--help=yes", "--help takes no value"},
+             {"--window=1", "--window takes no value"},
+             {"--window --record out", "--window and --record exclude each other"},
+             {"--record out --window", "--record and --window exclude each other"},
+             {"--fps 30", "--fps and --seconds belong to --record"},
+             {"--window --seconds 3", "--fps and --seconds belong to --record"},
+         }) {
+        const CommandLine r = parse(c.line);
+        EXPECT_EQ(r.action, CommandLine::Action::refuse) << c.line;
+        EXPECT_EQ(r.message, c.message) << c.line;
+    }
+}
+
+TEST(CommandLineParse, NumbersArePlainDecimal)
+{
+    // Everything strtol or strtod would also have taken (or half taken) is refused.
+    for (const char* fps : {"0", "1001", "", " 5", "5 ", "+5", "-5", "0x10", "5.0", "1e2", "99999999999999999999999"}) {
+        const char* argv[] = {"kradulf6", "--record", "out", "--fps", fps, nullptr};
+        const CommandLine r = parseCommandLine(5, argv);
+        EXPECT_EQ(r.action, CommandLine::Action::refuse) << '"' << fps << '"';
+        EXPECT_EQ(r.message, "--fps takes a whole number from 1 to 1000") << '"' << fps << '"';
+    }
+    for (const char* seconds : {"0", "0.0", "", " 5", "5 ", "+5", "-1", "0x10", "1e3", "inf", "nan", ".5", "5.",
+                                "86400.000000001", "86401", "1.0000000001", "abc", "1,5"}) {
+        const char* argv[] = {"kradulf6", "--record", "out", "--seconds", seconds, nullptr};
+        const CommandLine r = parseCommandLine(5, argv);
+        EXPECT_EQ(r.action, CommandLine::Action::refuse) << '"' << seconds << '"';
+        EXPECT_EQ(r.message, "--seconds takes a number of seconds above 0, at most 86400") << '"' << seconds << '"';
+    }
+}
+
+TEST(CommandLineParse, DecimalParsersTakeTheirWholeRange)
+{
+    uint64_t v = 0;
+    EXPECT_TRUE(parseDecimalInteger("18446744073709551615", 0, UINT64_MAX, v));
+    EXPECT_EQ(v, UINT64_MAX);
+    EXPECT_FALSE(parseDecimalInteger("18446744073709551616", 0, UINT64_MAX, v));  // one past: no wrap
+    EXPECT_TRUE(parseDecimalNanoseconds("86400", 86400, v));
+    EXPECT_EQ(v, 86400 * 1000000000ull);
+    EXPECT_TRUE(parseDecimalNanoseconds("1.5", 86400, v));
+    EXPECT_EQ(v, 1500000000u);
+    EXPECT_TRUE(parseDecimalNanoseconds("0.000000001", 86400, v));
+    EXPECT_EQ(v, 1u);
+}
+
+TEST(CommandLineParse, CanBeParsedAgain)
+{
+    // getopt keeps its place between calls; every parse must start afresh.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(parse("--record out --fps 5").config.fps, 5u);
+        EXPECT_EQ(parse("--bogus").action, CommandLine::Action::refuse);
+    }
+}
+
+}  // namespace
