@@ -106,7 +106,7 @@ const SwirlGeometry& swirlGeometry()
             g.twistedSquares[g.twistedSquareCount++] = static_cast<uint16_t>(square);
         }
     }
-    forEachRowBand([&g](uint32_t firstRow, uint32_t endRow) {
+    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
         for (uint32_t i = firstRow << 8; i < endRow << 8; ++i) {
             const int32_t X = pixelX(i);
             const int32_t Y = pixelY(i);
