@@ -61,8 +61,8 @@ TEST(FloatingPoint, CosineOfPiIsTheX87sNotTheLibrarys)
     EXPECT_EQ(x87Asin(0.0L), 0.0L);
 }
 
-// How the power is formed (fyl2x, f2xm1, fscale) decides its last bits, and those differ between
-// processors' microcode: the values are checked to fifteen digits, and the formation is the code's own.
+// How the power is formed (fyl2x, f2xm1, fscale) decides its last bits, and those may differ between
+// processors: the values are checked to fifteen digits, not to the bit.
 TEST(FloatingPoint, PowAgreesWithThePowerFunctionAndIsZeroWithoutABase)
 {
     EXPECT_EQ(x87Pow(1.0L, 0.85L), 1.0L);
