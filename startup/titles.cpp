@@ -3,6 +3,7 @@
 
 #include "data/data.h"
 #include "music/music.h"
+#include "scenes/scenes.h"
 #include "startup/startup.h"
 
 TitleSequence titleSequence;

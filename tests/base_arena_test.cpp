@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "startup/startup.h"
+#include "base/base.h"
 
 namespace {
 

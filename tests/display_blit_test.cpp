@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scenes/scenes.h"
+#include "display/display.h"
 #include "screen_setup.h"
 
 namespace {
