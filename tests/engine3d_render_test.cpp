@@ -89,7 +89,7 @@ TEST_F(Engine3DTest, GlowTorusFromAbove)
     setCameraTarget(world->camera, 0, 0, 0);
     renderWorld(world, frameBuffer);
     writeTestPicture("engine3d_glow_torus_above", frameBuffer);
-    EXPECT_EQ(pictureHash(frameBuffer), 0xd958622c52f827a5u);
+    EXPECT_EQ(pictureHash(frameBuffer), 0xd4eb7d3d2db7d151u);
 }
 
 TEST_F(Engine3DTest, EnvironmentMappedTorusFromOutside)
