@@ -32,9 +32,13 @@ struct ScreenGeometry {
 };
 extern ScreenGeometry screenGeometry;
 
-// 160 x 100 PixelRGB from the Arena, taken once by start-up.  The two shade-index scenes write indices
-// 0..15 into the same memory and show it with presentIndexed.
-extern PixelRGB* frameBuffer;
+struct DisplayState {
+    // 160 x 100 PixelRGB from the Arena, taken once by start-up: the render target of every scene and
+    // what presentFrame shows.  The two shade-index scenes write indices 0..15 into the same memory and
+    // show it with presentIndexed.
+    PixelRGB* frameBuffer;
+};
+extern DisplayState displayState;
 
 // ScreenGeometry for the FrameBuffer: 160 x 100, pixelCount 16000, rowStart[i] = 160 i for all 200 rows.
 void initScreenGeometry();

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 
 ScreenGeometry screenGeometry;
-PixelRGB* frameBuffer;
+DisplayState displayState;
 
 namespace {
 

@@ -101,7 +101,7 @@ void renderWorld(World* world, PixelRGB* target)
             drawTexturedFace(mesh, mesh->faces[entry.face], true, target);
             break;
         case MaterialKind::glow:
-            drawGlow(mesh, frameBuffer);  // glows always go to the FrameBuffer, whatever the target
+            drawGlow(mesh, displayState.frameBuffer);  // glows always go to the FrameBuffer, whatever the target
             break;
         default:
             break;

@@ -39,8 +39,6 @@ void displayChanged()
     }
 }
 
-uint64_t framesPresented = 0;
-
 }  // namespace
 
 bool vgaPictureMode()
@@ -147,7 +145,7 @@ void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels
 
 void vgaFrameDone()
 {
-    ++framesPresented;
+    ++vga.framesPresented;
     if (const auto hook = platformBackend().frameDone) {
         hook();
     }
@@ -155,5 +153,5 @@ void vgaFrameDone()
 
 uint64_t platformFramesPresented()
 {
-    return framesPresented;
+    return vga.framesPresented;
 }

@@ -60,7 +60,7 @@ void programEntry()
     fillShadePalette(paletteP0);
     uploadPalette();
     initScreenGeometry();
-    frameBuffer = allocOrDieAs<PixelRGB>(64000);
+    displayState.frameBuffer = allocOrDieAs<PixelRGB>(64000);
     startMusic(0);
     prepareTitles();
     runSchedule();

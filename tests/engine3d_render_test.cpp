@@ -76,9 +76,9 @@ TEST_F(Engine3DTest, GlowTorusFromInside)
     World* world = glowTorusWorld(pictureTexture());
     setCameraPosition(world->camera, 0, 0, 400);
     setCameraTarget(world->camera, 283, -40, 283);
-    renderWorld(world, frameBuffer);
-    writeTestPicture("engine3d_glow_torus_inside", frameBuffer);
-    EXPECT_EQ(pictureHash(frameBuffer), 0x3ec89003e7c66908u);
+    renderWorld(world, displayState.frameBuffer);
+    writeTestPicture("engine3d_glow_torus_inside", displayState.frameBuffer);
+    EXPECT_EQ(pictureHash(displayState.frameBuffer), 0x3ec89003e7c66908u);
 }
 
 TEST_F(Engine3DTest, GlowTorusFromAbove)
@@ -87,9 +87,9 @@ TEST_F(Engine3DTest, GlowTorusFromAbove)
     World* world = glowTorusWorld(coordinateTexture());
     setCameraPosition(world->camera, 0, 1400, 300);
     setCameraTarget(world->camera, 0, 0, 0);
-    renderWorld(world, frameBuffer);
-    writeTestPicture("engine3d_glow_torus_above", frameBuffer);
-    EXPECT_EQ(pictureHash(frameBuffer), 0xd4eb7d3d2db7d151u);
+    renderWorld(world, displayState.frameBuffer);
+    writeTestPicture("engine3d_glow_torus_above", displayState.frameBuffer);
+    EXPECT_EQ(pictureHash(displayState.frameBuffer), 0xd4eb7d3d2db7d151u);
 }
 
 TEST_F(Engine3DTest, EnvironmentMappedTorusFromOutside)
