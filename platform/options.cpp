@@ -240,6 +240,15 @@ const char* commandLineUsage()
     return usage;
 }
 
+std::vector<OptionName> commandLineOptions()
+{
+    std::vector<OptionName> names;
+    for (const OptionRow& row : optionTable) {
+        names.push_back({std::string("--") + row.name, row.valueNeeded != nullptr});
+    }
+    return names;
+}
+
 std::string backendUnavailableReason(const PlatformConfig& config)
 {
     const auto set = [](const char* name) {
