@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -45,9 +44,27 @@ std::string folderOf(const std::string& header)
     return slash == std::string::npos ? std::string() : header.substr(0, slash);
 }
 
+// The header of a line `#include "header"` (spaces allowed around the "#"), or "" for any other line.
+std::string quotedInclude(const std::string& line)
+{
+    size_t at = line.find_first_not_of(" \t");
+    if (at == std::string::npos || line[at] != '#') {
+        return "";
+    }
+    at = line.find_first_not_of(" \t", at + 1);
+    if (at == std::string::npos || line.compare(at, 7, "include") != 0) {
+        return "";
+    }
+    at = line.find_first_not_of(" \t", at + 7);
+    if (at == std::string::npos || line[at] != '"') {
+        return "";
+    }
+    const size_t end = line.find('"', at + 1);
+    return end == std::string::npos ? "" : line.substr(at + 1, end - at - 1);
+}
+
 std::vector<Include> includesOfFolder(const std::string& folder)
 {
-    static const std::regex includeLine(R"re(^\s*#\s*include\s*"([^"]+)")re");
     std::vector<Include> includes;
     for (const fs::directory_entry& entry : fs::directory_iterator(sourceDir / folder)) {
         const fs::path path = entry.path();
@@ -61,9 +78,8 @@ std::vector<Include> includesOfFolder(const std::string& folder)
         std::ifstream in(path);
         std::string text;
         for (int line = 1; std::getline(in, text); ++line) {
-            std::smatch m;
-            if (std::regex_search(text, m, includeLine)) {
-                includes.push_back({relative.string(), line, m[1]});
+            if (const std::string header = quotedInclude(text); !header.empty()) {
+                includes.push_back({relative.string(), line, header});
             }
         }
     }
