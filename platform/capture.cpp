@@ -107,15 +107,28 @@ void closeDescriptor(int& fd)
     }
 }
 
-// Waits for ffmpeg; true when it finished the file.
-bool encoderSucceeded()
+// Waits for ffmpeg; true when it finished the file.  `patience` bounds the wait for one that is being
+// given up (then it is killed); 0 waits as long as it takes to finish the file.
+bool encoderSucceeded(int patienceMs = 0)
 {
     if (capture.encoder < 0) {
         return false;
     }
     int status = 0;
-    pid_t done;
-    while ((done = waitpid(capture.encoder, &status, 0)) < 0 && errno == EINTR) {
+    pid_t done = 0;
+    for (int waited = 0; done <= 0; waited += 10) {
+        done = waitpid(capture.encoder, &status, patienceMs > 0 ? WNOHANG : 0);
+        if (done < 0 && errno != EINTR) {
+            break;
+        }
+        if (done == 0) {
+            if (waited >= patienceMs) {
+                kill(capture.encoder, SIGKILL);
+                patienceMs = 0;  // and now wait for it to go
+            } else {
+                usleep(10000);
+            }
+        }
     }
     capture.encoder = -1;
     return done > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -133,8 +146,7 @@ void abandonEncoder()
 {
     closeDescriptor(capture.video);
     closeDescriptor(capture.audio);
-    kill(capture.encoder, SIGTERM);  // it may be stuck on a full disk; its file is discarded anyway
-    encoderSucceeded();
+    encoderSucceeded(2000);  // with both inputs at their end it leaves at once; if not, it is killed
     reportEncoderFailure();
     unlink(capture.temporary.c_str());
     closeDescriptor(capture.messages);
@@ -225,6 +237,17 @@ bool startEncoder(const std::vector<std::string>& format)
     return true;
 }
 
+// ffmpeg only speaks on an error (-loglevel error).  After a failed write it may wait for the end of an
+// input before it exits, while the program waits for it to read: so a pause in its reading with a
+// message said is its failure.
+constexpr int stallCheckMs = 250;
+
+bool encoderComplained()
+{
+    struct stat messages {};
+    return capture.messages >= 0 && fstat(capture.messages, &messages) == 0 && messages.st_size > 0;
+}
+
 // Sends what ffmpeg will take now, from both pipes.  ffmpeg reads the pictures alone while it looks at
 // the first of them, then the first packet of sound alone (1024 samples): the pictures covering that
 // much sound may wait in memory, so neither process can end up waiting for the other.  With more
@@ -243,13 +266,16 @@ bool sendToEncoder(bool all)
         }
         pollfd wanted[2] = {{capture.pictures.queue.empty() ? -1 : capture.video, POLLOUT, 0},
                             {capture.sound.queue.empty() ? -1 : capture.audio, POLLOUT, 0}};
-        const int ready = poll(wanted, 2, mustWait ? -1 : 0);
+        const int ready = poll(wanted, 2, mustWait ? stallCheckMs : 0);
         if (ready < 0 && errno != EINTR) {
             return false;
         }
         if (ready <= 0) {
             if (!mustWait && ready == 0) {
                 return true;
+            }
+            if (encoderComplained()) {
+                return false;
             }
             continue;
         }

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-// Which backend shows the machine.  Chosen once by main() before the program starts.
+// Which backend shows the machine.  Chosen once by main() before the program starts; platformStart turns
+// it into the backend's hooks (BackendHooks below).
 enum class Backend {
     headless,  // nothing is shown: the tests' machine
     terminal,  // the picture in the terminal (the default)
@@ -27,8 +28,13 @@ inline constexpr FrameRate vgaRefreshRate{283220, 4041};
 // 160 x 100 picture enlarged by whole numbers.
 enum class Look { vga, pixels };
 
+// How the terminal shows colours (--color): palette mode where the terminal answers a colour query,
+// else 24-bit colour where COLORTERM announces it, else the 256-colour palette; or one of them forced.
+enum class TerminalColours { automatic, palette, trueColour, indexed256 };
+
 struct PlatformConfig {
     Backend backend = Backend::headless;
+    TerminalColours terminalColours = TerminalColours::automatic;  // terminal only
     std::string recordDirectory;  // recorder: PNG frames, the frame log and audio.wav go here
     std::string captureFile;      // recorder: one video file instead (--capture)
     Look look = Look::vga;        // capture only
@@ -38,10 +44,23 @@ struct PlatformConfig {
     uint64_t frameLimit = 0;      // recorder only: frames to record before the Escape key is "pressed"
 };
 
+// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed, so that no file the program opens
+// later takes one of their numbers (and the console's lines land in it).  main() calls it first.
+void claimStandardDescriptors();
+
+// A backend could not do its work (its reason is already on standard error): the process ends with
+// status 1 whatever the program asks for.
+void platformFail();
+bool platformFailed();
+
 // Sets the backend up; main() calls it once, before programEntry.  Returns false (after printing one
 // line on stderr) when the backend cannot run here.
 bool platformStart(const PlatformConfig& config);
 const PlatformConfig& platformConfig();
+
+// A mode set starts a clean screen: the console's next output begins a line of its own (a line break
+// when the cursor is not at the start of one).  Async-signal-safe.
+void consoleNewScreen();
 
 // CLOCK_MONOTONIC in nanoseconds: the clock of pacing, of the silent music clock and of the audio
 // estimate.
@@ -69,6 +88,7 @@ struct VgaState {
     uint8_t dacWriteIndex;
     uint8_t dacComponent;  // 0 red, 1 green, 2 blue of the next data write
     bool blinking;         // attribute bit 7 blinks instead of selecting a bright background
+    uint64_t framesPresented;  // vgaFrameDone calls since the program started
 };
 extern VgaState vga;
 
@@ -79,8 +99,9 @@ bool vgaPictureMode();
 // DAC register, 6-bit levels widened to 8 bits with rounding.
 std::array<uint32_t, 16> vgaAttributeColours();
 
-// The 160 x 100 picture as the colour numbers 0..15 of its pixels: each cell's left and right half.
-void vgaPictureColourNumbers(std::array<uint8_t, pictureWidth * pictureHeight>& numbers);
+// The 160 x 100 picture as colour numbers 0..15 (the attribute nibble each pixel shows); the half blocks
+// 0xDD, 0xDE and the full block 0xDB light their halves, every other character shows its background.
+void vgaRenderColourNumbers(std::array<uint8_t, pictureWidth * pictureHeight>& pixels);
 
 // The 160 x 100 picture as it is on screen, 0x00RRGGBB per pixel: each cell through the attribute
 // controller and the DAC, 6-bit levels widened to 8 bits with rounding.
@@ -166,11 +187,39 @@ int64_t musicKitHeardSamples();
 void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out);
 
 // ---------------------------------------------------------------------------------------------------
-// Backend hooks, called by the devices
+// Backends
+//
+// A backend is one record of hooks.  platformStart picks the record of the configured backend once, and
+// from then on the devices call through it and never ask which backend runs: biosSetVideoMode and the
+// CRT controller call displayChanged, vgaFrameDone calls frameDone, dosTerminate calls shutdown, the
+// music kit takes its clock from musicClock.  A hook left nullptr does nothing.  A new backend is its
+// functions, one record in platform.cpp and one enumerator of Backend.
 // ---------------------------------------------------------------------------------------------------
 
-void terminalStart();
-void terminalDisplayChanged();  // picture mode entered or left
+struct BackendHooks {
+    // Sets the backend up, once, before the program starts; false (after one line on stderr) when it
+    // cannot run here.
+    bool (*start)();
+    // The picture mode was entered or left (vgaPictureMode has changed).
+    void (*displayChanged)();
+    // A whole frame is in text memory: show it; may block until the next refresh, as vsync does.
+    void (*frameDone)();
+    // The process is about to end: give the terminal, the window or the files back.
+    void (*shutdown)();
+    // Samples of music time shown so far, for a backend with a virtual clock that renders the sound
+    // offline (musicKitRenderOffline) at its frames; nullptr: the music kit keeps real time.
+    int64_t (*musicClock)();
+    // The music kit plays the soundtrack on the audio device when there is a card (else it is silent,
+    // on the real-time clock).
+    bool playsSound;
+};
+
+// The hooks of the running backend (the headless machine's, all empty, before platformStart).
+const BackendHooks& platformBackend();
+
+// The backends' own functions; only their records in platform.cpp refer to them.
+bool terminalStart();
+void terminalDisplayChanged();
 void terminalFrameDone();
 void terminalShutdown();
 
@@ -181,10 +230,8 @@ void windowShutdown();
 
 bool recorderStart();
 void recorderFrameDone();
-// False when the recording failed (the reason is already on standard error).
-bool recorderShutdown();
-// Samples of music time the recorder has shown: frames * 44100 / fps.
-int64_t recorderElapsedSamples();
+void recorderShutdown();
+int64_t recorderElapsedSamples();  // frames * 44100 / fps
 
 // The recorder's video file (--capture), through ffmpeg.  captureStart checks the target and starts
 // the encoder; captureFrame sends the picture now on screen and the sound that goes with it;

@@ -1,4 +1,5 @@
 // platform.cpp — choosing and starting the backend.
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -7,24 +8,76 @@
 #include "platform/pc.h"
 
 namespace {
-PlatformConfig config;
+
+// The tests' machine: nothing is shown and nothing sounds.
+constexpr BackendHooks headlessBackend{};
+constexpr BackendHooks terminalBackend{terminalStart, terminalDisplayChanged, terminalFrameDone, terminalShutdown,
+                                       nullptr, true};
+constexpr BackendHooks windowBackend{windowStart, windowDisplayChanged, windowFrameDone, windowShutdown, nullptr,
+                                     true};
+// The recorder shows no mode changes: every frame it writes is the picture as it stands.
+constexpr BackendHooks recorderBackend{recorderStart, nullptr, recorderFrameDone, recorderShutdown,
+                                       recorderElapsedSamples, false};
+
+constexpr const BackendHooks& hooksOf(Backend backend)
+{
+    switch (backend) {
+    case Backend::terminal: return terminalBackend;
+    case Backend::window: return windowBackend;
+    case Backend::recorder: return recorderBackend;
+    case Backend::headless: break;
+    }
+    return headlessBackend;
 }
+
+struct Platform {
+    PlatformConfig config;
+    const BackendHooks* backend = &headlessBackend;  // chosen once, by platformStart
+    bool failed;  // the backend could not do its work: the exit status is 1
+};
+Platform platform;
+
+}  // namespace
 
 const PlatformConfig& platformConfig()
 {
-    return config;
+    return platform.config;
+}
+
+void platformFail()
+{
+    platform.failed = true;
+}
+
+bool platformFailed()
+{
+    return platform.failed;
+}
+
+const BackendHooks& platformBackend()
+{
+    return *platform.backend;
+}
+
+void claimStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
+            continue;
+        }
+        // open() takes the lowest free number, which is this one (the lower ones are open by now).
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened >= 0) {
+            close(opened);
+        }
+    }
 }
 
 bool platformStart(const PlatformConfig& wanted)
 {
-    config = wanted;
-    switch (config.backend) {
-    case Backend::terminal: terminalStart(); return true;
-    case Backend::recorder: return recorderStart();
-    case Backend::window: return windowStart();
-    case Backend::headless: return true;
-    }
-    return false;
+    platform.config = wanted;
+    platform.backend = &hooksOf(wanted.backend);
+    return platform.backend->start == nullptr || platform.backend->start();
 }
 
 int64_t monotonicNowNs()

@@ -51,6 +51,7 @@ void fail(const std::string& what)
 {
     std::fprintf(stderr, "kradulf6: %s: %s\n", what.c_str(), std::strerror(errno));
     recorder.failed = true;
+    platformFail();
     keyboardLatch(scanEscape);
 }
 
@@ -185,7 +186,7 @@ void writeDirectoryFrame()
 {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(recorder.frames));
-    vgaPictureColourNumbers(recorder.numbers);
+    vgaRenderColourNumbers(recorder.numbers);
     const std::array<uint32_t, 16> colours = vgaAttributeColours();
     if (!pngEncodeIndexed(recorder.png, pictureWidth, pictureHeight, recorder.numbers.data(), colours.data(), 16)) {
         errno = ENOMEM;
@@ -220,6 +221,7 @@ void writeVideoFrame()
     musicKitRenderOffline(recorderElapsedSamples(), recorder.sound);
     if (!captureFrame(recorder.sound)) {
         recorder.failed = true;
+        platformFail();
         keyboardLatch(scanEscape);
     }
 }
@@ -276,11 +278,14 @@ void recorderFrameDone()
     }
 }
 
-bool recorderShutdown()
+void recorderShutdown()
 {
     progressClear();
     if (recorder.video) {
-        return captureFinish(!recorder.failed) && !recorder.failed;
+        if (!captureFinish(!recorder.failed)) {
+            platformFail();
+        }
+        return;
     }
     if (recorder.log >= 0) {
         if (close(recorder.log) != 0 && !recorder.failed) {
@@ -299,5 +304,4 @@ bool recorderShutdown()
         recorder.wav = -1;
     }
     pngWriterFree(recorder.png);
-    return !recorder.failed;
 }

@@ -34,15 +34,10 @@ constexpr uint8_t mode3MaximumScanLine = 0x4F;  // 16-scanline characters (and t
 
 void displayChanged()
 {
-    switch (platformConfig().backend) {
-    case Backend::terminal: terminalDisplayChanged(); break;
-    case Backend::window: windowDisplayChanged(); break;
-    case Backend::recorder:
-    case Backend::headless: break;
+    if (const auto hook = platformBackend().displayChanged) {
+        hook();
     }
 }
-
-uint64_t framesPresented = 0;
 
 }  // namespace
 
@@ -68,6 +63,7 @@ void biosSetVideoMode(uint8_t mode)
     vga.dacWriteIndex = 0;
     vga.dacComponent = 0;
     displayChanged();
+    consoleNewScreen();  // after the picture screen has gone, on the console the user sees
 }
 
 void biosSetBlinking(bool blinking)
@@ -119,17 +115,17 @@ std::array<uint32_t, 16> vgaAttributeColours()
     return colour;
 }
 
-void vgaPictureColourNumbers(std::array<uint8_t, pictureWidth * pictureHeight>& numbers)
+void vgaRenderColourNumbers(std::array<uint8_t, pictureWidth * pictureHeight>& pixels)
 {
-    for (size_t cell = 0; cell < numbers.size() / 2; ++cell) {
+    for (size_t cell = 0; cell < pixels.size() / 2; ++cell) {
         const uint8_t character = vga.textMemory[cell * 2];
         const uint8_t attribute = vga.textMemory[cell * 2 + 1];
         const auto foreground = static_cast<uint8_t>(attribute & 15);
         // With blinking on, attribute bit 7 blinks and only 8 background colours remain.
         const auto background = static_cast<uint8_t>(vga.blinking ? (attribute >> 4) & 7 : attribute >> 4);
         // The program draws with the half blocks; any other character shows as its background.
-        numbers[cell * 2] = character == 0xDD || character == 0xDB ? foreground : background;
-        numbers[cell * 2 + 1] = character == 0xDE || character == 0xDB ? foreground : background;
+        pixels[cell * 2] = character == 0xDD || character == 0xDB ? foreground : background;
+        pixels[cell * 2 + 1] = character == 0xDE || character == 0xDB ? foreground : background;
     }
 }
 
@@ -137,8 +133,8 @@ void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels
 {
     const std::array<uint32_t, 16> colour = vgaAttributeColours();
     std::array<uint8_t, pictureWidth * pictureHeight> numbers;
-    vgaPictureColourNumbers(numbers);
-    for (size_t i = 0; i < pixels.size(); ++i) {
+    vgaRenderColourNumbers(numbers);
+    for (size_t i = 0; i < numbers.size(); ++i) {
         pixels[i] = colour[numbers[i]];
     }
 }
@@ -154,11 +150,9 @@ void vgaRenderRaster(VgaRaster& dots)
         uint32_t* line = &dots[static_cast<size_t>(row * cellScanlines * rasterWidth)];
         const uint32_t* pixel = &picture[static_cast<size_t>(row * pictureWidth)];
         for (int column = 0; column < textColumns; ++column, pixel += 2) {
-            std::fill_n(line, 4, pixel[0]);
-            std::fill_n(line + 4, 5, pixel[1]);
-            line += 9;
+            std::fill_n(line + column * 9, 4, pixel[0]);
+            std::fill_n(line + column * 9 + 4, 5, pixel[1]);
         }
-        line -= rasterWidth;
         for (int scanline = 1; scanline < cellScanlines; ++scanline) {
             std::copy(line, line + rasterWidth, line + scanline * rasterWidth);
         }
@@ -167,16 +161,13 @@ void vgaRenderRaster(VgaRaster& dots)
 
 void vgaFrameDone()
 {
-    ++framesPresented;
-    switch (platformConfig().backend) {
-    case Backend::terminal: terminalFrameDone(); break;
-    case Backend::recorder: recorderFrameDone(); break;
-    case Backend::window: windowFrameDone(); break;
-    case Backend::headless: break;
+    ++vga.framesPresented;
+    if (const auto hook = platformBackend().frameDone) {
+        hook();
     }
 }
 
 uint64_t platformFramesPresented()
 {
-    return framesPresented;
+    return vga.framesPresented;
 }

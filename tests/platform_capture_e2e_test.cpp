@@ -5,10 +5,9 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
-#include <thread>
 
 #include "picture_file.h"
 #include "process.h"
@@ -47,7 +46,7 @@ int countFiles(const std::filesystem::path& dir, const std::string& prefix)
 // The sound of a capture as 16-bit stereo at 44100 Hz, decoded by ffmpeg.
 std::string decodedSound(const std::filesystem::path& dir, const std::string& file)
 {
-    runIn(dir, "ffmpeg -v error -i " + file + " -map 0:a -f s16le -ar 44100 -ac 2 sound.raw");
+    runIn(dir, "ffmpeg -y -v error -i " + file + " -map 0:a -f s16le -ar 44100 -ac 2 sound.raw");
     return readFile(dir / "sound.raw");
 }
 
@@ -106,8 +105,8 @@ TEST(Capture, LosslessFramesAndSoundAreTheRecordingsOwn)
     ASSERT_EQ(runIn(dir.path, binary() + " --record rec" + length).status, 0);
     ASSERT_EQ(runIn(dir.path, binary() + " --capture pixels.mkv --look pixels --size 480x300" + length).status, 0);
     ASSERT_EQ(runIn(dir.path, binary() + " --capture vga.mkv --look vga --size 1000x750" + length).status, 0);
-    runIn(dir.path, "ffmpeg -v error -i pixels.mkv -map 0:v -f rawvideo -pix_fmt rgb24 pixels.raw");
-    runIn(dir.path, "ffmpeg -v error -i vga.mkv -map 0:v -f rawvideo -pix_fmt rgb24 vga.raw");
+    runIn(dir.path, "ffmpeg -y -v error -i pixels.mkv -map 0:v -f rawvideo -pix_fmt rgb24 pixels.raw");
+    runIn(dir.path, "ffmpeg -y -v error -i vga.mkv -map 0:v -f rawvideo -pix_fmt rgb24 vga.raw");
     const std::string pixels = readFile(dir.path / "pixels.raw");
     const std::string vga = readFile(dir.path / "vga.raw");
     const int frames = 30;
@@ -205,19 +204,6 @@ TEST(Capture, FailuresAreOneLineStatusOneAndLeaveNoFile)
     }
 }
 
-TEST(Capture, OptionsOutOfPlaceAreUsageErrors)
-{
-    TempDir dir;
-    for (const char* args : {"--capture x.avi", "--capture x.mkv --look sepia", "--capture x.mkv --look pixels --size 600x400",
-                             "--capture x.mkv --size 640", "--capture x.mkv --size 641x480", "--capture x.mkv --size 0x0",
-                             "--capture x.mkv --fps 30 --native", "--record r --look vga", "--record r --size 640x400",
-                             "--native", "--capture x.mkv --record r", "--window --capture x.mkv"}) {
-        const RunResult r = runIn(dir.path, binary() + " " + args);
-        EXPECT_EQ(r.status, 2) << args;
-        EXPECT_NE(r.err.find("usage: kradulf6"), std::string::npos) << args;
-    }
-}
-
 // A disk that fills up during the capture: ffmpeg's failure is the capture's.
 TEST(Capture, AFullDiskEndsTheCaptureWithStatusOneAndNoFile)
 {
@@ -241,19 +227,18 @@ TEST(Capture, ASignalEndsTheCaptureWithAValidShorterFile)
         TempDir dir;
         runIn(dir.path, "(" + binary() + " --capture x.mkv --look pixels --seconds 60 >out 2>err & echo $! >pid; wait $!; echo $? >status) &");
         // Wait until frames are on their way to the file (the temporary grows).
-        bool growing = false;
-        for (int i = 0; i < 1200 && !growing; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(pollUntil([&] {
             for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
-                growing = growing || (entry.path().filename().string().rfind(".x.mkv", 0) == 0 &&
-                                      std::filesystem::file_size(entry.path()) > 100000);
+                std::error_code gone;  // renamed or removed meanwhile
+                if (entry.path().filename().string().rfind(".x.mkv", 0) == 0 &&
+                    std::filesystem::file_size(entry.path(), gone) > 100000 && !gone) {
+                    return true;
+                }
             }
-        }
-        ASSERT_TRUE(growing) << signal;
+            return false;
+        })) << signal;
         runIn(dir.path, std::string("kill -") + signal + " $(cat pid)");
-        for (int i = 0; i < 1200 && readFile(dir.path / "status").empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        pollUntil([&] { return !readFile(dir.path / "status").empty(); });
         EXPECT_EQ(readFile(dir.path / "status"), "0\n") << signal << ": " << readFile(dir.path / "err");
         const std::string out = readFile(dir.path / "out");
         EXPECT_EQ(out.substr(out.size() - 7), "dork!\n\r") << signal;
@@ -276,9 +261,8 @@ TEST(Capture, TheProgressLineShowsInATerminalAndNotInAPipe)
         const std::string s = session.screen();
         return s.find("frames") != std::string::npos && s.find("real time") != std::string::npos &&
                s.find("left") != std::string::npos && s.find("%") != std::string::npos;
-    }, std::chrono::seconds(120))) << session.screen();
-    ASSERT_TRUE(session.waitFor([&] { return session.screen().find("EXIT=0") != std::string::npos; },
-                                std::chrono::seconds(300))) << session.screen();
+    })) << session.screen();
+    ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
     const std::string screen = session.screen();
     EXPECT_EQ(screen.find("frames"), std::string::npos) << screen;
     EXPECT_NE(screen.find("dork!"), std::string::npos) << screen;

@@ -16,12 +16,53 @@ TEST(CommandLine, UsageErrorsGoToStandardErrorWithStatusTwo)
     TempDir dir;
     for (const char* args : {"--bogus", "extra", "--fps 30", "--record", "--record x --fps 0",
                              "--record x --fps 1001", "--record x --seconds -1", "--record x --seconds abc",
-                             "--record ''"}) {
+                             "--record ''", "--record x --fps ' 5'", "--record x --seconds 0x10"}) {
         const RunResult r = runIn(dir.path, binary() + " " + args);
         EXPECT_EQ(r.status, 2) << args;
         EXPECT_EQ(r.out, "") << args;
         EXPECT_NE(r.err.find("usage: kradulf6"), std::string::npos) << args;
     }
+}
+
+TEST(CommandLine, AMissingDirectoryOrANumberInAnotherFormIsNamed)
+{
+    TempDir dir;
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    for (const Case& c : {Case{"--record", "kradulf6: --record needs a directory\n"},
+                          Case{"--record x --fps ' 5'", "kradulf6: --fps takes a whole number from 1 to 1000\n"},
+                          Case{"--record x --seconds 0x10",
+                               "kradulf6: --seconds takes a number of seconds above 0, at most 86400\n"}}) {
+        const RunResult r = runIn(dir.path, binary() + " " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+    }
+}
+
+// A backend that cannot be seen where the program runs is refused at once, in one line, with status 2.
+TEST(CommandLine, AWindowWithoutADisplayIsRefusedInOneLine)
+{
+    TempDir dir;
+    const RunResult r = runIn(dir.path, "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + binary() + " --window");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find("needs a display"), std::string::npos) << r.err;
+}
+
+// With descriptors 0, 1 and 2 closed the program's own files must not take their numbers: the credit
+// line would land in the frame log.
+TEST(CommandLine, ClosedStandardDescriptorsAreNotTakenByTheProgramsFiles)
+{
+    TempDir dir;
+    const RunResult r = runIn(dir.path, "(exec <&- >&- 2>&-; " + binary() + " --record out --seconds 0.1)");
+    EXPECT_EQ(r.status, 0);
+    const std::string log = readFile(dir.path / "out" / "frames.tsv");
+    ASSERT_EQ(log.rfind("frame\t", 0), 0u) << log;
+    EXPECT_EQ(log.find("kradulf6"), std::string::npos) << log;
+    EXPECT_EQ(log.find("dork!"), std::string::npos) << log;
 }
 
 TEST(CommandLine, HelpAndVersionSucceed)
@@ -57,10 +98,23 @@ TEST(Recorder, ConsoleShowsTheCreditLineProgressMarksAndTheExitWord)
     std::string marks = r.out.substr(sizeof creditLine - 1, r.out.size() - (sizeof creditLine - 1) - (sizeof exitWord - 1));
     for (const std::string mark : {"\u2219", "\u25A0"}) {
         for (size_t at; (at = marks.find(mark)) != std::string::npos;) {
-            marks.erase(at, mark.size());
+            marks.replace(at, mark.size(), "x");
         }
     }
-    EXPECT_EQ(marks, "") << "only progress marks between the credit line and the exit word";
+    // The 80-column console wraps the marks into lines of 80, and the mode set before the picture
+    // ends the last line, so that the exit word begins one of its own.
+    ASSERT_GE(marks.size(), 2u);
+    EXPECT_EQ(marks.substr(marks.size() - 2), "\n\r");
+    std::string lineEnds;
+    for (size_t at; (at = marks.find("\n\r")) != std::string::npos;) {
+        EXPECT_EQ(marks.substr(0, at).find_first_not_of('x'), std::string::npos) << marks.substr(0, at);
+        lineEnds += std::to_string(at) + " ";
+        marks.erase(0, at + 2);
+    }
+    EXPECT_EQ(marks.find_first_not_of('x'), std::string::npos)
+        << "only progress marks and line ends between the credit line and the exit word";
+    EXPECT_EQ(marks, "");
+    EXPECT_EQ(lineEnds, "80 80 37 ") << "197 marks in lines of 80";
 }
 
 struct LogLine {

@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "process.h"
 
@@ -56,20 +54,12 @@ bool startAndWaitForFrames(const std::filesystem::path& dir, const std::string& 
     runIn(dir, "(" + binary() + " " + args + " >out 2>err & echo $! >pid; wait $!; echo $? >status) &");
     char name[32];
     std::snprintf(name, sizeof name, "rec/frame-%05d.png", frames);
-    for (int i = 0; i < 2400; ++i) {
-        if (std::filesystem::exists(dir / name)) {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    return false;
+    return pollUntil([&] { return std::filesystem::exists(dir / name); });
 }
 
 std::string waitForStatus(const std::filesystem::path& dir)
 {
-    for (int i = 0; i < 2400 && readFile(dir / "status").empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    pollUntil([&] { return !readFile(dir / "status").empty(); });
     return readFile(dir / "status");
 }
 

@@ -23,7 +23,10 @@ int main(int argc, char** argv)
                       "; do not edit.\n#include <cstdint>\n#include <span>\n\nnamespace {\nconst uint8_t bytes[" +
                       std::to_string(bytes.empty() ? 1 : bytes.size()) + "] = {";
     for (size_t i = 0; i < bytes.size(); ++i) {
-        out += (i % 24 == 0 ? "\n" : " ") + std::to_string(bytes[i]) + ",";
+        // Appended piece by piece: GCC 12 at -O3 takes `"x" + std::string` for an overlapping copy.
+        out += i % 24 == 0 ? '\n' : ' ';
+        out += std::to_string(bytes[i]);
+        out += ',';
     }
     out += "\n};\n}  // namespace\n\nstd::span<const uint8_t> " + std::string(argv[3]) + "()\n{\n    return {bytes, " +
            std::to_string(bytes.size()) + "};\n}\n";

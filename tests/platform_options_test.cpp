@@ -1,0 +1,214 @@
+// The command line as the parser sees it: what each argument list turns into, and the one line that
+// refuses a bad one.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/options.h"
+
+namespace {
+
+CommandLine parse(const std::string& line)
+{
+    std::vector<std::string> words{"kradulf6"};
+    std::istringstream in(line);
+    for (std::string w; in >> w;) {
+        words.push_back(w == "''" ? std::string() : w);
+    }
+    std::vector<const char*> argv;
+    for (const std::string& w : words) {
+        argv.push_back(w.c_str());
+    }
+    argv.push_back(nullptr);
+    return parseCommandLine(static_cast<int>(words.size()), argv.data());
+}
+
+TEST(CommandLineParse, AcceptedLinesGiveTheirConfiguration)
+{
+    struct Case {
+        const char* line;
+        Backend backend;
+        uint32_t fps;
+        uint64_t frameLimit;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", Backend::terminal, 60, 4800},
+             {"--window", Backend::window, 60, 4800},
+             {"--record out", Backend::recorder, 60, 4800},
+             {"--record=out --fps 5 --seconds 160", Backend::recorder, 5, 800},
+             {"--fps 1000 --record out --seconds 86400", Backend::recorder, 1000, 86400000},
+             {"--record out --fps 007", Backend::recorder, 7, 560},
+             {"--record out --seconds 0.1", Backend::recorder, 60, 6},
+             {"--record out --seconds 0.000000001 --fps 1", Backend::recorder, 1, 1},  // at least one frame
+             {"--record out --seconds 2.5 --fps 3", Backend::recorder, 3, 8},         // 7.5 rounds up
+             {"--record out --seconds 0.999999999 --fps 1000", Backend::recorder, 1000, 1000},
+         }) {
+        const CommandLine r = parse(c.line);
+        ASSERT_EQ(r.action, CommandLine::Action::run) << c.line << ": " << r.message;
+        EXPECT_EQ(r.config.backend, c.backend) << c.line;
+        EXPECT_EQ(r.config.frameRate.numerator, c.fps) << c.line;
+        EXPECT_EQ(r.config.frameRate.denominator, 1u) << c.line;
+        if (c.backend == Backend::recorder) {
+            EXPECT_EQ(r.config.recordDirectory, "out") << c.line;
+            EXPECT_EQ(r.config.frameLimit, c.frameLimit) << c.line;
+        }
+    }
+}
+
+TEST(CommandLineParse, CaptureLinesGiveTheLookSizeAndRate)
+{
+    struct Case {
+        const char* line;
+        Look look;
+        int32_t width, height;
+        FrameRate rate;
+        uint64_t frameLimit;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"--capture x.mkv", Look::vga, 1440, 1080, {60, 1}, 4800},
+             {"--capture x.mp4 --look pixels", Look::pixels, 640, 400, {60, 1}, 4800},
+             {"--capture x.webm --look pixels --size 160x100 --fps 30 --seconds 2", Look::pixels, 160, 100, {30, 1}, 60},
+             {"--capture x.mkv --size 720x400 --look vga", Look::vga, 720, 400, {60, 1}, 4800},
+             // The VGA's refresh, 283220 / 4041 Hz: 5606.93 frames in 80 s, 6055483.30 in a day.
+             {"--capture x.mkv --native", Look::vga, 1440, 1080, {283220, 4041}, 5607},
+             {"--capture x.mkv --native --seconds 86400", Look::vga, 1440, 1080, {283220, 4041}, 6055483},
+             {"--capture x.mkv --native --seconds 2", Look::vga, 1440, 1080, {283220, 4041}, 140},
+         }) {
+        const CommandLine r = parse(c.line);
+        ASSERT_EQ(r.action, CommandLine::Action::run) << c.line << ": " << r.message;
+        EXPECT_EQ(r.config.backend, Backend::recorder) << c.line;
+        EXPECT_EQ(r.config.captureFile.substr(0, 2), "x.") << c.line;
+        EXPECT_EQ(r.config.look, c.look) << c.line;
+        EXPECT_EQ(r.config.width, c.width) << c.line;
+        EXPECT_EQ(r.config.height, c.height) << c.line;
+        EXPECT_EQ(r.config.frameRate.numerator, c.rate.numerator) << c.line;
+        EXPECT_EQ(r.config.frameRate.denominator, c.rate.denominator) << c.line;
+        EXPECT_EQ(r.config.frameLimit, c.frameLimit) << c.line;
+    }
+    EXPECT_EQ(parse("--record out --native").config.frameRate.numerator, 283220u);
+    for (const char* size : {"640", "641x480", "640x481", "0x0", "640x", "x480", "-640x480", "7682x4320", "640x400x2",
+                             "640X400", " 640x400"}) {
+        const char* argv[] = {"kradulf6", "--capture", "x.mkv", "--size", size, nullptr};
+        const CommandLine r = parseCommandLine(5, argv);
+        EXPECT_EQ(r.action, CommandLine::Action::refuse) << '"' << size << '"';
+        EXPECT_EQ(r.message, "--size takes WxH, even numbers up to 7680x4320") << '"' << size << '"';
+    }
+}
+
+TEST(CommandLineParse, TheColourModeIsTheTerminals)
+{
+    struct Case {
+        const char* line;
+        TerminalColours colours;
+    };
+    for (const Case& c : std::vector<Case>{{"", TerminalColours::automatic},
+                                           {"--color auto", TerminalColours::automatic},
+                                           {"--color palette", TerminalColours::palette},
+                                           {"--color=truecolor", TerminalColours::trueColour},
+                                           {"--color 256", TerminalColours::indexed256},
+                                           {"--color 256 --color palette", TerminalColours::palette}}) {
+        const CommandLine r = parse(c.line);
+        ASSERT_EQ(r.action, CommandLine::Action::run) << c.line << ": " << r.message;
+        EXPECT_EQ(r.config.backend, Backend::terminal) << c.line;
+        EXPECT_EQ(r.config.terminalColours, c.colours) << c.line;
+    }
+}
+
+TEST(CommandLineParse, HelpAndVersionAnswerWhateverFollows)
+{
+    EXPECT_EQ(parse("--help").action, CommandLine::Action::help);
+    EXPECT_EQ(parse("--version --bogus").action, CommandLine::Action::version);
+    EXPECT_EQ(parse("--record out --help extra").action, CommandLine::Action::help);
+    EXPECT_EQ(parse("--bogus --help").action, CommandLine::Action::refuse);  // left to right
+}
+
+TEST(CommandLineParse, BadLinesAreRefusedWithOneLineThatSaysWhy)
+{
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"--bogus", "unknown option --bogus"},
+             {"-x", "unknown option -x"},
+             {"extra", "unexpected argument extra"},
+             {"--record out extra", "unexpected argument extra"},
+             {"--record", "--record needs a directory"},
+             {"--record ''", "--record needs a directory"},
+             {"--record=", "--record needs a directory"},
+             {"--record out --fps", "--fps needs a whole number from 1 to 1000"},
+             {"--help=yes", "--help takes no value"},
+             {"--window=1", "--window takes no value"},
+             {"--window --record out", "--window and --record exclude each other"},
+             {"--record out --window", "--record and --window exclude each other"},
+             {"--fps 30", "--fps, --native and --seconds belong to --record and --capture"},
+             {"--window --seconds 3", "--fps, --native and --seconds belong to --record and --capture"},
+             {"--native", "--fps, --native and --seconds belong to --record and --capture"},
+             {"--capture x.mkv --fps 30 --native", "--fps and --native exclude each other"},
+             {"--capture x.avi", "--capture needs a file name ending in .mkv, .mp4 or .webm"},
+             {"--capture .mkv/", "--capture needs a file name ending in .mkv, .mp4 or .webm"},
+             {"--capture x.mkv --record out", "--capture and --record exclude each other"},
+             {"--window --capture x.mkv", "--window and --capture exclude each other"},
+             {"--record out --look vga", "--look and --size belong to --capture"},
+             {"--record out --size 640x400", "--look and --size belong to --capture"},
+             {"--capture x.mkv --look sepia", "--look takes vga or pixels"},
+             {"--capture x.mkv --look pixels --size 600x400",
+              "--look pixels needs a size that is a whole multiple of 160x100"},
+             {"--capture x.mkv --look pixels --size 1440x1080",
+              "--look pixels needs a size that is a whole multiple of 160x100"},
+             {"--color", "--color needs auto, palette, truecolor or 256"},
+             {"--color Palette", "--color takes auto, palette, truecolor or 256"},
+             {"--color 16", "--color takes auto, palette, truecolor or 256"},
+             {"--color palette --window", "--color belongs to the terminal"},
+             {"--record out --color 256", "--color belongs to the terminal"},
+         }) {
+        const CommandLine r = parse(c.line);
+        EXPECT_EQ(r.action, CommandLine::Action::refuse) << c.line;
+        EXPECT_EQ(r.message, c.message) << c.line;
+    }
+}
+
+TEST(CommandLineParse, NumbersArePlainDecimal)
+{
+    // Everything strtol or strtod would also have taken (or half taken) is refused.
+    for (const char* fps : {"0", "1001", "", " 5", "5 ", "+5", "-5", "0x10", "5.0", "1e2", "99999999999999999999999"}) {
+        const char* argv[] = {"kradulf6", "--record", "out", "--fps", fps, nullptr};
+        const CommandLine r = parseCommandLine(5, argv);
+        EXPECT_EQ(r.action, CommandLine::Action::refuse) << '"' << fps << '"';
+        EXPECT_EQ(r.message, "--fps takes a whole number from 1 to 1000") << '"' << fps << '"';
+    }
+    for (const char* seconds : {"0", "0.0", "", " 5", "5 ", "+5", "-1", "0x10", "1e3", "inf", "nan", ".5", "5.",
+                                "86400.000000001", "86401", "1.0000000001", "abc", "1,5"}) {
+        const char* argv[] = {"kradulf6", "--record", "out", "--seconds", seconds, nullptr};
+        const CommandLine r = parseCommandLine(5, argv);
+        EXPECT_EQ(r.action, CommandLine::Action::refuse) << '"' << seconds << '"';
+        EXPECT_EQ(r.message, "--seconds takes a number of seconds above 0, at most 86400") << '"' << seconds << '"';
+    }
+}
+
+TEST(CommandLineParse, DecimalParsersTakeTheirWholeRange)
+{
+    uint64_t v = 0;
+    EXPECT_TRUE(parseDecimalInteger("18446744073709551615", 0, UINT64_MAX, v));
+    EXPECT_EQ(v, UINT64_MAX);
+    EXPECT_FALSE(parseDecimalInteger("18446744073709551616", 0, UINT64_MAX, v));  // one past: no wrap
+    EXPECT_TRUE(parseDecimalNanoseconds("86400", 86400, v));
+    EXPECT_EQ(v, 86400 * 1000000000ull);
+    EXPECT_TRUE(parseDecimalNanoseconds("1.5", 86400, v));
+    EXPECT_EQ(v, 1500000000u);
+    EXPECT_TRUE(parseDecimalNanoseconds("0.000000001", 86400, v));
+    EXPECT_EQ(v, 1u);
+}
+
+TEST(CommandLineParse, CanBeParsedAgain)
+{
+    // getopt keeps its place between calls; every parse must start afresh.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(parse("--record out --fps 5").config.frameRate.numerator, 5u);
+        EXPECT_EQ(parse("--bogus").action, CommandLine::Action::refuse);
+    }
+}
+
+}  // namespace
