@@ -391,9 +391,10 @@ Sample chord(const char* name, uint8_t baseNote, int thirdCycles)
     return s;
 }
 
-// Bell: two-operator FM, the modulator at twice the carrier, its index falling from 3.2 to 0.7 in the
-// first 40 ms over a 12 ms strike of the seventh harmonic; 32 samples a cycle at C-5, then one cycle of
-// the settled tone, looped (the envelope lets it ring out).
+// Bell: FM in the manner of the 1980s synthesisers' electric pianos.  A body whose modulator runs at the
+// carrier's frequency (every harmonic), its index falling from 2.6 to 0.5 in the first 60 ms, a second
+// pair an octave up for shimmer, and a 10 ms tine on the seventh harmonic; 32 samples a cycle at C-5,
+// then one cycle of the settled tone, looped (the envelope lets it ring out).
 Sample bell()
 {
     constexpr int period = 32;
@@ -404,9 +405,11 @@ Sample bell()
     for (size_t i = 0; i < wave.size(); ++i) {
         const double p = static_cast<double>(i) / period;
         const double t = p < strikeCycles ? p / f : strikeCycles / f;
-        const double index = 0.7 + 2.5 * exponential(-t / 0.018);
-        const double strike = sine(twoPi * 7.0 * p) * 0.35 * exponential(-t / 0.012);
-        wave[i] = sine(twoPi * p + index * sine(twoPi * 2.0 * p)) + strike;
+        const double index = 0.5 + 2.1 * exponential(-t / 0.02);
+        const double body = sine(twoPi * p + index * sine(twoPi * p));
+        const double shimmer = 0.3 * sine(twoPi * 2.0 * p + 0.8 * index * sine(twoPi * p));
+        const double tine = 0.3 * sine(twoPi * 7.0 * p) * exponential(-t / 0.01);
+        wave[i] = body + shimmer + tine;
     }
     fadeHead(wave, 3);
     s.data = quantise(wave, 120.0);
