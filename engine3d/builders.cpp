@@ -85,7 +85,7 @@ void buildTorus(World* world, int32_t n, float majorRadius, float minorRadius, M
     // rotation are used, so the ring is a Mesh record on the stack with a temporary Arena block.
     Mesh ring{};
     ring.vertexCount = n;
-    ring.vertices = allocOrDieAs<Vec3>(static_cast<uint32_t>(n) * 2 * 12);
+    ring.vertices = allocArrayOrDie<Vec3>(static_cast<uint32_t>(n) * 2);
     ring.viewVertices = ring.vertices + n;
     for (int32_t j = 0; j < n; ++j) {
         const long double phi = wide(static_cast<float>(j)) * twoPi / n;

@@ -140,6 +140,10 @@ struct [[gnu::packed, gnu::aligned(4)]] World {
     int32_t drawCapacity;            // sum of faceCount over the meshes plus glowCount
 };
 
+// The Arena's blocks are sized by these records (a Face array of n faces is 36 n bytes), so their sizes
+// are part of the memory layout.
+static_assert(sizeof(Vec3) == 12 && sizeof(Face) == 36 && sizeof(EnvCoord) == 8 && sizeof(ScreenPoint) == 8);
+
 // A 256 x 256 glow picture, one per colour.
 struct [[gnu::packed, gnu::aligned(4)]] GlowImage {
     int32_t width;

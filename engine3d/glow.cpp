@@ -33,14 +33,14 @@ constexpr std::array<uint32_t, 6> channelsOfColour = {0b111, 0b100, 0b010, 0b001
 
 void addGlow(World* world, char letter)
 {
-    auto* glow = allocOrDieAs<GlowSprite>(sizeof(GlowSprite));
+    auto* glow = allocArrayOrDie<GlowSprite>(1);
     world->glows[world->glowCount].pointer = glow;
-    Mesh* mesh = allocOrDieAs<Mesh>(sizeof(Mesh));
+    Mesh* mesh = allocArrayOrDie<Mesh>(1);
     glow->mesh = mesh;
     mesh->glowColour = colourOfLetter(letter);
-    mesh->screenPoints = allocOrDieAs<ScreenPoint>(8);
-    mesh->vertices = allocOrDieAs<Vec3>(12);
-    mesh->viewVertices = allocOrDieAs<Vec3>(12);
+    mesh->screenPoints = allocArrayOrDie<ScreenPoint>(1);
+    mesh->vertices = allocArrayOrDie<Vec3>(1);
+    mesh->viewVertices = allocArrayOrDie<Vec3>(1);
     mesh->vertices[0] = {0.0f, 0.0f, 0.0f};
     mesh->kind = MaterialKind::glow;
     setMeshPosition(mesh, 0.0f, 0.0f, 0.0f);
@@ -72,7 +72,7 @@ void buildGlowImages()
         GlowImage& image = engine3d.glowImages[colour];
         image.width = glowImageSide;
         image.height = glowImageSide;
-        image.pixels = allocOrDieAs<PixelRGB>(glowImageSide * glowImageSide * 4);
+        image.pixels = allocArrayOrDie<PixelRGB>(glowImageSide * glowImageSide);
     }
     constexpr double oneOver256 = 1.0 / 256.0;
     for (int32_t y = 0; y < glowImageSide; ++y) {

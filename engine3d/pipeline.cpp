@@ -169,7 +169,7 @@ void projectVertices(Mesh* mesh)
 void computeNormals(Mesh* mesh)
 {
     const int32_t vertexCount = mesh->vertexCount;
-    auto* counters = allocOrDieAs<int32_t>(static_cast<uint32_t>(vertexCount) * 4);
+    auto* counters = allocArrayOrDie<int32_t>(static_cast<uint32_t>(vertexCount));
     const Vec3* v = mesh->vertices;
     const Face* faces = mesh->faces;
     Vec3* faceNormals = mesh->faceNormals;

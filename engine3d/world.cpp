@@ -8,9 +8,9 @@ using engine3d_internal::wide;
 
 void createWorld(World* world)
 {
-    world->meshes = allocOrDieAs<PointerSlot<Mesh>>(worldCapacity * sizeof(PointerSlot<Mesh>));
-    world->glows = allocOrDieAs<PointerSlot<GlowSprite>>(worldCapacity * sizeof(PointerSlot<GlowSprite>));
-    world->camera = allocOrDieAs<Camera>(sizeof(Camera));
+    world->meshes = allocArrayOrDie<PointerSlot<Mesh>>(worldCapacity);
+    world->glows = allocArrayOrDie<PointerSlot<GlowSprite>>(worldCapacity);
+    world->camera = allocArrayOrDie<Camera>(1);
     world->drawList = nullptr;
     world->drawScratch = nullptr;
     world->drawCount = 0;
@@ -34,25 +34,25 @@ void engine3d_internal::growDrawLists(World* world, int32_t entries)
         arenaFree(world->drawScratch);
     }
     world->drawCapacity += entries;
-    const auto bytes = static_cast<uint32_t>(world->drawCapacity) * static_cast<uint32_t>(sizeof(DrawEntry));
-    world->drawList = allocOrDieAs<DrawEntry>(bytes);
-    world->drawScratch = allocOrDieAs<DrawEntry>(bytes);
+    const auto capacity = static_cast<uint32_t>(world->drawCapacity);
+    world->drawList = allocArrayOrDie<DrawEntry>(capacity);
+    world->drawScratch = allocArrayOrDie<DrawEntry>(capacity);
 }
 
 void addMesh(World* world, int32_t faceCount, int32_t vertexCount, MaterialKind kind, const PixelRGB* texture)
 {
-    Mesh* mesh = allocOrDieAs<Mesh>(sizeof(Mesh));
+    Mesh* mesh = allocArrayOrDie<Mesh>(1);
     world->meshes[world->meshCount].pointer = mesh;
     const auto vertices = static_cast<uint32_t>(vertexCount);
     const auto faces = static_cast<uint32_t>(faceCount);
-    mesh->envCoords = allocOrDieAs<EnvCoord>(vertices * 8);
-    mesh->screenPoints = allocOrDieAs<ScreenPoint>(vertices * 8);
-    mesh->vertices = allocOrDieAs<Vec3>(vertices * 12);
-    mesh->viewVertices = allocOrDieAs<Vec3>(vertices * 12);
-    mesh->vertexNormals = allocOrDieAs<Vec3>(vertices * 12);
-    mesh->viewNormals = allocOrDieAs<Vec3>(vertices * 12);
-    mesh->faceNormals = allocOrDieAs<Vec3>(faces * 12);
-    mesh->faces = allocOrDieAs<Face>(faces * 36);
+    mesh->envCoords = allocArrayOrDie<EnvCoord>(vertices);
+    mesh->screenPoints = allocArrayOrDie<ScreenPoint>(vertices);
+    mesh->vertices = allocArrayOrDie<Vec3>(vertices);
+    mesh->viewVertices = allocArrayOrDie<Vec3>(vertices);
+    mesh->vertexNormals = allocArrayOrDie<Vec3>(vertices);
+    mesh->viewNormals = allocArrayOrDie<Vec3>(vertices);
+    mesh->faceNormals = allocArrayOrDie<Vec3>(faces);
+    mesh->faces = allocArrayOrDie<Face>(faces);
     mesh->faceCount = faceCount;
     mesh->texture = texture;
     mesh->kind = kind;

@@ -14,7 +14,7 @@ namespace {
 
 World* sphereWorld(const PixelRGB* texture)
 {
-    World* world = allocOrDieAs<World>(sizeof(World));
+    World* world = allocArrayOrDie<World>(1);
     createWorld(world);
     buildSphere(world, 16, 300.0f, MaterialKind::texturedInside, texture);
     return world;
@@ -26,7 +26,7 @@ void initLightSpheres()
 {
     // The light pattern repeats three times over the height, squeezed to a third.
     const PixelRGB* source = textures.introTextures[4];
-    lightSpheres.lightTexture = allocOrDieAs<PixelRGB>(textureBytes);
+    lightSpheres.lightTexture = allocArrayOrDie<PixelRGB>(texturePixels);
     for (uint32_t y = 0; y < textureSide; ++y) {
         for (uint32_t x = 0; x < textureSide; ++x) {
             lightSpheres.lightTexture[y * textureSide + x] = source[(3 * y % textureSide) * textureSide + x] & 255;
@@ -34,8 +34,8 @@ void initLightSpheres()
     }
     // Pixels the light world does not cover keep their light from earlier frames, and none before the
     // first: the buffer starts black, whatever memory the Arena hands out.
-    lightSpheres.lightBuffer = allocOrDieAs<PixelRGB>(64000);
-    std::fill_n(lightSpheres.lightBuffer, 16000, PixelRGB{0});
+    lightSpheres.lightBuffer = allocArrayOrDie<PixelRGB>(frameWidth * frameHeight);
+    std::fill_n(lightSpheres.lightBuffer, frameWidth * frameHeight, PixelRGB{0});
     lightSpheres.lightWorld = sphereWorld(lightSpheres.lightTexture);
     lightSpheres.colourWorld = sphereWorld(textures.introTextures[8]);
 }

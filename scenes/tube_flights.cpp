@@ -17,7 +17,7 @@ constexpr float glowAngleStep = 0.12566371f;  // 2 pi / 50 in single precision
 
 void initGlowTorus()
 {
-    World* world = allocOrDieAs<World>(sizeof(World));
+    World* world = allocArrayOrDie<World>(1);
     createWorld(world);
     buildTorus(world, 16, 400.0f, 150.0f, MaterialKind::texturedInside, textures.introTextures[4]);
     // The glows sit on a circle of radius 300 in the plane y = 0, inside the torus's tube (250 to 550
@@ -33,7 +33,7 @@ void initGlowTorus()
 
 void initTubeWorld()
 {
-    World* world = allocOrDieAs<World>(sizeof(World));
+    World* world = allocArrayOrDie<World>(1);
     createWorld(world);
     buildTube(world, 31, 300.0f, 2000, MaterialKind::highlightedInside, textures.introTextures[9]);
     tubeFlights.tubeWorld = world;

@@ -10,8 +10,8 @@ WavingTorus wavingTorus;
 
 void initWavingTorus()
 {
-    wavingTorus.displayTorus = allocOrDieAs<World>(sizeof(World));
-    wavingTorus.restTorus = allocOrDieAs<World>(sizeof(World));
+    wavingTorus.displayTorus = allocArrayOrDie<World>(1);
+    wavingTorus.restTorus = allocArrayOrDie<World>(1);
     createWorld(wavingTorus.displayTorus);
     createWorld(wavingTorus.restTorus);
     // A tube radius of 127 against a ring radius of 128: almost no hole.

@@ -29,7 +29,7 @@ void prepareTitles()
         TextBitmap& bitmap = titleSequence.titleBitmaps[i];
         bitmap.width = titleBlocks[i].width;
         bitmap.height = titleHeight;
-        bitmap.pixels = allocOrDieAs<PixelRGB>(titleBlocks[i].bytes);
+        bitmap.pixels = allocArrayOrDie<PixelRGB>(titleBlocks[i].bytes / sizeof(PixelRGB));
         // A title leaves column 0 and everything right of its last character black; the Arena clears
         // nothing, and a block freed by the scene set-ups may come back with old contents.
         std::fill_n(bitmap.pixels, titleBlocks[i].bytes / sizeof(PixelRGB), PixelRGB{0});
