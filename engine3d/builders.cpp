@@ -8,8 +8,6 @@
 #include "engine3d/internal.h"
 #include "fpu/fpu.h"
 
-using engine3d_internal::pi;
-using engine3d_internal::twoPi;
 using engine3d_internal::wide;
 
 namespace {

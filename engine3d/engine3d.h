@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "display/display.h"
+#include "fpu/fpu.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Geometry types
@@ -185,9 +186,8 @@ void initEngine();
 // degrees * pi * (1/180) with pi and 1/180 as double constants, in extended precision.
 inline long double degreesToRadians(long double degrees)
 {
-    constexpr double piDouble = 3.141592653589793;
     constexpr double oneOver180 = 0.005555555555555556;
-    return degrees * piDouble * oneOver180;
+    return degrees * pi * oneOver180;
 }
 
 void matrixClear(Matrix3* m);

@@ -5,10 +5,6 @@
 
 namespace engine3d_internal {
 
-// The intro's constants, as double-precision values (the nearest doubles to pi and 2 pi).
-inline constexpr double pi = 3.141592653589793;
-inline constexpr double twoPi = 6.283185307179586;
-
 // Kinds 3, 4, 5, 6, 8 and 9 need vertex normals (highlight or environment coordinates).
 inline bool needsNormals(MaterialKind kind)
 {
