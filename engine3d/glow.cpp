@@ -36,26 +36,18 @@ void addGlow(World* world, char letter)
     world->glows[world->glowCount].pointer = glow;
     Mesh* mesh = allocArrayOrDie<Mesh>(1);
     glow->mesh = mesh;
-    mesh->glowColour = colourOfLetter(letter);
     mesh->screenPoints = allocArrayOrDie<ScreenPoint>(1);
     mesh->vertices = allocArrayOrDie<Vec3>(1);
     mesh->viewVertices = allocArrayOrDie<Vec3>(1);
     mesh->vertices[0] = {0.0f, 0.0f, 0.0f};
-    mesh->kind = MaterialKind::glow;
-    setMeshPosition(mesh, 0.0f, 0.0f, 0.0f);
-    setMeshRotation(mesh, 0.0f, 0.0f, 0.0f);
-    mesh->vertexCount = 1;
     // Not used by a glow; set so that no field of the record is left undefined.
     mesh->faces = nullptr;
     mesh->faceNormals = nullptr;
     mesh->vertexNormals = nullptr;
     mesh->viewNormals = nullptr;
     mesh->envCoords = nullptr;
-    mesh->texture = nullptr;
-    mesh->faceCount = 0;
-    mesh->dynamicNormals = 0;
-    mesh->normalsValid = 0;
-    mesh->alignmentPad = 0;
+    engine3d_internal::initMeshRecord(mesh, MaterialKind::glow, nullptr, 1, 0);
+    mesh->glowColour = colourOfLetter(letter);
     engine3d_internal::growDrawLists(world, 1);
     world->glowCount += 1;
 }

@@ -4,8 +4,6 @@
 #include "engine3d/internal.h"
 #include "fpu/fpu.h"
 
-using engine3d_internal::wide;
-
 void createWorld(World* world)
 {
     world->meshes = allocArrayOrDie<PointerSlot<Mesh>>(worldCapacity);
@@ -53,18 +51,24 @@ void addMesh(World* world, int32_t faceCount, int32_t vertexCount, MaterialKind 
     mesh->viewNormals = allocArrayOrDie<Vec3>(vertices);
     mesh->faceNormals = allocArrayOrDie<Vec3>(faces);
     mesh->faces = allocArrayOrDie<Face>(faces);
-    mesh->faceCount = faceCount;
-    mesh->texture = texture;
+    engine3d_internal::initMeshRecord(mesh, kind, texture, vertexCount, faceCount);
+    engine3d_internal::growDrawLists(world, faceCount);
+    world->meshCount += 1;
+}
+
+void engine3d_internal::initMeshRecord(Mesh* mesh, MaterialKind kind, const PixelRGB* texture, int32_t vertexCount,
+                                       int32_t faceCount)
+{
     mesh->kind = kind;
+    mesh->texture = texture;
     mesh->vertexCount = vertexCount;
+    mesh->faceCount = faceCount;
     setMeshPosition(mesh, 0.0f, 0.0f, 0.0f);
     setMeshRotation(mesh, 0.0f, 0.0f, 0.0f);
     mesh->dynamicNormals = 0;
     mesh->normalsValid = 0;
     mesh->alignmentPad = 0;
     mesh->glowColour = 0;
-    engine3d_internal::growDrawLists(world, faceCount);
-    world->meshCount += 1;
 }
 
 void setMeshPosition(Mesh* mesh, float x, float y, float z)
@@ -86,9 +90,7 @@ void rotateMeshVertices(Mesh* mesh, float ax, float ay, float az)
     Vec3* out = mesh->viewVertices;
     for (int32_t i = 0; i < mesh->vertexCount; ++i) {
         const Vec3 v = in[i];
-        out[i] = {static_cast<float>(wide(r.m[0]) * v.x + wide(r.m[1]) * v.y + wide(r.m[2]) * v.z),
-                  static_cast<float>(wide(r.m[3]) * v.x + wide(r.m[4]) * v.y + wide(r.m[5]) * v.z),
-                  static_cast<float>(wide(r.m[6]) * v.x + wide(r.m[7]) * v.y + wide(r.m[8]) * v.z)};
+        out[i] = engine3d_internal::matrixTimesVector(r, v.x, v.y, v.z);
     }
 }
 
