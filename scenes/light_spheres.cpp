@@ -74,7 +74,6 @@ void applyLightMap(PixelRGB* target, const PixelRGB* light)
     for (int32_t i = 0; i < screenGeometry.pixelCount; ++i) {
         const uint8_t* row = table + std::min<uint32_t>(light[i], 255) * 256;
         const PixelRGB p = target[i];
-        target[i] = (p & 0xFF000000u) | static_cast<uint32_t>(row[p >> 16 & 255]) << 16 |
-                    static_cast<uint32_t>(row[p >> 8 & 255]) << 8 | row[p & 255];
+        target[i] = (p & 0xFF000000u) | mapChannels(p, row);
     }
 }
