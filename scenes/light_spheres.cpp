@@ -12,6 +12,20 @@ LightSpheres lightSpheres;
 
 namespace {
 
+// Both eyes move with one angle a, a radian every 4000 units of demoTime.
+constexpr float unitsPerRadian = 4000.0f;
+// The colour eye circles the centre at radius 200, looking at a point of the axis that bobs 50 up and
+// down, and rolls 25 degrees a radian.
+constexpr int32_t colourEyeRadius = 200;
+constexpr int32_t targetBob = 50;
+constexpr int32_t colourRollPerRadian = 25;
+// The light eye runs 2.121 times as fast on an ellipse of half-axes 240 (x) and 340 (z), leaving the
+// sphere near the ends of its long axis, and rolls 39 degrees a radian of a.
+constexpr float lightSpeed = 2.121f;
+constexpr int32_t lightEllipseX = 240;
+constexpr int32_t lightEllipseZ = 340;
+constexpr int32_t lightRollPerRadian = 39;
+
 World* sphereWorld(const PixelRGB* texture)
 {
     World* world = allocArrayOrDie<World>(1);
@@ -42,20 +56,20 @@ void initLightSpheres()
 
 void placeLightCameras(int32_t t)
 {
-    const auto a = static_cast<float>(static_cast<long double>(t) / 4000.0f);
-    const auto b = static_cast<float>(static_cast<long double>(a) * 2.121f);
+    const auto a = static_cast<float>(static_cast<long double>(t) / unitsPerRadian);
+    const auto b = static_cast<float>(static_cast<long double>(a) * lightSpeed);
 
-    // The light's eye runs on an ellipse of half-axes 240 and 340, leaving the sphere near the ends of
-    // its long axis.
     Camera* light = lightSpheres.lightWorld->camera;
-    setCameraPosition(light, static_cast<float>(-240 * x87Sin(b)), 0.0f, static_cast<float>(340 * x87Cos(b)));
-    setCameraTarget(light, 0.0f, static_cast<float>(50 * x87Cos(b)), 0.0f);
-    setCameraRoll(light, static_cast<float>(static_cast<long double>(a) * 39));
+    setCameraPosition(light, static_cast<float>(-lightEllipseX * x87Sin(b)), 0.0f,
+                      static_cast<float>(lightEllipseZ * x87Cos(b)));
+    setCameraTarget(light, 0.0f, static_cast<float>(targetBob * x87Cos(b)), 0.0f);
+    setCameraRoll(light, static_cast<float>(static_cast<long double>(a) * lightRollPerRadian));
 
     Camera* colour = lightSpheres.colourWorld->camera;
-    setCameraPosition(colour, static_cast<float>(200 * x87Sin(a)), 0.0f, static_cast<float>(200 * x87Cos(a)));
-    setCameraTarget(colour, 0.0f, static_cast<float>(50 * x87Cos(a)), 0.0f);
-    setCameraRoll(colour, static_cast<float>(static_cast<long double>(a) * 25));
+    setCameraPosition(colour, static_cast<float>(colourEyeRadius * x87Sin(a)), 0.0f,
+                      static_cast<float>(colourEyeRadius * x87Cos(a)));
+    setCameraTarget(colour, 0.0f, static_cast<float>(targetBob * x87Cos(a)), 0.0f);
+    setCameraRoll(colour, static_cast<float>(static_cast<long double>(a) * colourRollPerRadian));
 }
 
 void drawLightSpheres(PixelRGB* target)
