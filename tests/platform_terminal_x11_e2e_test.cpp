@@ -1,6 +1,6 @@
 // The presentation in real terminal programs: xterm and kitty on a virtual X server, with a light theme
 // (black on white), as a user would run it.  Screenshots show the picture centred at its size in cells,
-// everything around it black, its colours those of the recorded show (in 256-colour mode, their nearest
+// everything around it black, its colours those of the show's palettes (in 256-colour mode, their nearest
 // cube and ramp colours); Escape ends it and gives the terminal its own colours back, with "dork!" on
 // a line of its own.  Both terminals answer the colour query, so auto chooses palette mode there.
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@
 
 #include "picture_file.h"
 #include "platform/terminal_encoder.h"
-#include "recorded_show.h"
+#include "display/display.h"
+#include "platform/pc.h"
 #include "terminal_emulator.h"
 #include "virtual_display.h"
 
@@ -87,17 +88,21 @@ struct Case {
 
 class RealTerminalShow : public testing::TestWithParam<Case> {
 protected:
-    // Every colour of the recorded show, and in 256-colour mode the colours it comes down to.
+    // Every colour the show can put on screen: each shade of each palette of the schedule, brightened
+    // by any flash; and in 256-colour mode the colours they come down to.
     static void SetUpTestSuite()
     {
-        std::string error;
-        for (const ScreenFrame& f : recordShow(20, 100, error)) {
-            for (const uint8_t n : f.colourNumbers) {
-                showColours.insert(f.colours[n]);
-                cubeColours.insert(TerminalEmulator::standardPaletteEntry(nearest256(f.colours[n])));
+        for (const PaletteRules* p : {&paletteP0, &paletteP1, &paletteP2, &paletteP3, &paletteP4, &paletteP5, &paletteP5r}) {
+            fillShadePalette(*p);
+            for (int flash = 0; flash < 64; ++flash) {
+                const auto level = [flash](uint8_t v) { return dacTo8Bit(static_cast<uint8_t>(std::min(63, v + flash))); };
+                for (const ShadeColour& shade : paletteState.shadePalette) {
+                    const auto c = static_cast<uint32_t>(level(shade.red) << 16 | level(shade.green) << 8 | level(shade.blue));
+                    showColours.insert(c);
+                    cubeColours.insert(TerminalEmulator::standardPaletteEntry(nearest256(c)));
+                }
             }
         }
-        ASSERT_FALSE(showColours.empty()) << error;
     }
     static std::set<uint32_t> showColours;
     static std::set<uint32_t> cubeColours;
@@ -211,7 +216,7 @@ TEST_P(RealTerminalShow, ShowsThePictureOnBlackAndEndsWithTheTerminalsOwnColours
         for (const uint32_t e : expected) {
             best = std::min(best, distance(colour, e));
         }
-        EXPECT_LE(best, 24) << std::hex << colour << " is no colour of the show";
+        EXPECT_LE(best, 8) << std::hex << colour << " is no colour of the show";
     }
 
     x.run("xdotool windowfocus --sync " + id + " key Escape");

@@ -2,10 +2,7 @@
 // and the exit keys end the program through its exit path.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
+#include <filesystem>
 
 #include "process.h"
 #include "virtual_display.h"
@@ -22,19 +19,18 @@ TEST_P(WindowExit, TheWindowShowsTheScreenAtFourToThreeAndTheExitKeysEndIt)
     // checking of the program's own code is done by the rest of the suite.
     runIn(x.dir.path, "(DISPLAY=" + x.display + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + binary() +
                           " --window >out 2>err; echo $? >status) &");
+    const auto ended = [&] { return !readFile(x.dir.path / "status").empty(); };
     std::string id;
-    for (int i = 0; i < 400 && id.empty(); ++i) {
+    pollUntil([&] {
         id = x.run("xdotool search --onlyvisible --name '^kradulf6$'");
         id.erase(id.find_last_not_of("\n") + 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+        return !id.empty() || ended();
+    });
     ASSERT_FALSE(id.empty()) << readFile(x.dir.path / "err");
     const std::string geometry = x.run("xdotool getwindowgeometry " + id);
     EXPECT_NE(geometry.find("Geometry: 960x720"), std::string::npos) << geometry;
     x.run("xdotool windowfocus --sync " + id + " key " + GetParam());
-    for (int i = 0; i < 400 && readFile(x.dir.path / "status").empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    pollUntil(ended);
     EXPECT_EQ(readFile(x.dir.path / "status"), "0\n") << readFile(x.dir.path / "err");
     const std::string out = readFile(x.dir.path / "out");
     EXPECT_EQ(out.substr(out.size() - 7), "dork!\n\r");
