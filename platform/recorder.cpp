@@ -197,12 +197,12 @@ void writeDirectoryFrame()
         fail("cannot write " + inDirectory(name));
         return;
     }
-    // demoTime is the timer in units of 298 clocks, as the program reads it.
+    // demoTime is the timer in the program's units.
     const uint32_t position = musicKitPosition();
     char line[96];
     const int length = std::snprintf(line, sizeof line, "%llu\t%lld\t%u\t%u\n",
                                      static_cast<unsigned long long>(recorder.frames),
-                                     static_cast<long long>(musicKitTimer() / 298), position >> 8, position & 255);
+                                     static_cast<long long>(musicKitTimer() / clocksPerDemoTimeUnit), position >> 8, position & 255);
     if (!writeFully(recorder.log, line, static_cast<size_t>(length))) {
         unlink(inDirectory(name).c_str());  // the log and the frames stay in step
         fail("cannot write " + inDirectory("frames.tsv"));

@@ -8,9 +8,10 @@ if [[ "${1:-}" == "--tests" ]]; then
   # groff-base, man-db, desktop-file-utils: the manual page and desktop entry checks;
   # dpkg-dev and file: cpack's Debian package with its library dependencies;
   # python3-numpy and openmpt123: the soundtrack checker and its second player;
-  # ffmpeg: --capture's encoder, and ffprobe to check what it wrote.
+  # xterm, kitty (on Mesa's software renderer), ffmpeg (screenshots), DejaVu fonts: the real-terminal tests;
+  # ffmpeg also: --capture's encoder, and ffprobe to check what it wrote.
   packages+=(clang libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db desktop-file-utils dpkg-dev file
-             python3-numpy openmpt123 ffmpeg)
+             python3-numpy openmpt123 xterm kitty libgl1-mesa-dri ffmpeg fonts-dejavu-core)
 fi
 
 missing=()
