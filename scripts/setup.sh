@@ -6,8 +6,10 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libxmp-dev libsdl2-dev libpng-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   # groff-base, man-db, desktop-file-utils: the manual page and desktop entry checks;
-  # dpkg-dev and file: cpack's Debian package with its library dependencies.
-  packages+=(clang libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db desktop-file-utils dpkg-dev file)
+  # dpkg-dev and file: cpack's Debian package with its library dependencies;
+  # imagemagick, webp, xterm, x11-apps (xwd), fonts-dejavu-core: scripts/pictures.sh.
+  packages+=(clang libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db desktop-file-utils dpkg-dev file
+             imagemagick webp xterm x11-apps fonts-dejavu-core)
 fi
 
 missing=()
