@@ -125,6 +125,12 @@ int64_t audioHeardSamples()
     return output.heard;
 }
 
+int64_t audioHandedSamples()
+{
+    std::lock_guard<std::mutex> hold(output.lock);
+    return output.handed;
+}
+
 uint32_t audioPositionAt(int64_t sample)
 {
     std::lock_guard<std::mutex> hold(output.lock);
