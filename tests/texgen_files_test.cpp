@@ -208,11 +208,23 @@ std::string repeated(const std::string& text, int n)
 
 const std::string creditLine = "kradulf6:random bagger door verscheidene botte lieden\n\r";
 
+// Progress marks (three bytes of UTF-8 each) as the 80-column console shows them: lines of 80, and
+// the last line ended by the mode set that follows.
+std::string onConsole(const std::string& marks)
+{
+    constexpr size_t lineBytes = 80 * 3;
+    std::string out;
+    for (size_t at = 0; at < marks.size(); at += lineBytes) {
+        out += marks.substr(at, lineBytes) + "\n\r";
+    }
+    return out;
+}
+
 TEST_F(TexgenFiles, TheProgramWithoutTheMarker)
 {
     const ProgramRun run = runProgram(directory);
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, creditLine + repeated(progressDot, 197) + "dork!\n\r");
+    EXPECT_EQ(run.console, creditLine + onConsole(repeated(progressDot, 197)) + "dork!\n\r");
     EXPECT_FALSE(fs::exists(fileName(0)));
 }
 
@@ -221,7 +233,7 @@ TEST_F(TexgenFiles, TheProgramWithTheMarker)
     writeFile("netscape.sux", {});
     ProgramRun first = runProgram(directory);
     ASSERT_EQ(first.status, 0);
-    EXPECT_EQ(first.console, creditLine + repeated(progressDot, 197) + "dork!\n\r");
+    EXPECT_EQ(first.console, creditLine + onConsole(repeated(progressDot, 197)) + "dork!\n\r");
     std::vector<std::vector<uint8_t>> files;
     for (int n = 0; n <= 12; ++n) {
         files.push_back(readFile(fileName(n)));
@@ -233,7 +245,7 @@ TEST_F(TexgenFiles, TheProgramWithTheMarker)
     fs::remove_all("out");
     ProgramRun second = runProgram(directory);
     ASSERT_EQ(second.status, 0);
-    EXPECT_EQ(second.console, creditLine + repeated(importSquare, 13) + "dork!\n\r");
+    EXPECT_EQ(second.console, creditLine + onConsole(repeated(importSquare, 13)) + "dork!\n\r");
     EXPECT_EQ(readFile("out/frame-00000.png"), firstFrame);
 
     // Without texmap05 (IntroTextures[4], script 5 of 14 instructions) only that one is made again.
@@ -245,7 +257,7 @@ TEST_F(TexgenFiles, TheProgramWithTheMarker)
     for (int n = 0; n <= 12; ++n) {
         mixed += n == 5 ? repeated(progressDot, 14) : importSquare;
     }
-    EXPECT_EQ(third.console, creditLine + mixed + "dork!\n\r");
+    EXPECT_EQ(third.console, creditLine + onConsole(mixed) + "dork!\n\r");
     EXPECT_EQ(readFile(fileName(5)), files[5]);
 }
 
