@@ -136,15 +136,16 @@ montage "${texture_tiles[@]}" -tile 5x -geometry +6+6 -background '#202020' "${p
 # in every respect, on rows 8 and 9 (no flash is running then).
 shown=$(frame_at 8 8)
 
-# The terminal: the bytes the terminal backend sends for this frame, played into xterm (160 x 50 cells,
-# 24-bit colour) on a virtual X display, and a screenshot of its window.
+# The terminal: the bytes the terminal backend sends for this frame, played into xterm (160 x 50 cells;
+# palette mode, as in a live run in xterm: its 16 colours set to the VGA's) on a virtual X display, and
+# a screenshot of its window.
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
-"$terminal_frame" "$shown" truecolor >"$work/frame.bytes"
+"$terminal_frame" "$shown" palette >"$work/frame.bytes"
 xterm -geometry 160x50+0+0 -bw 0 -b 0 -fa 'DejaVu Sans Mono' -fs 7 -bg black -title kradulf6-terminal \
   -e sh -c "printf '\033[?25l'; cat '$work/frame.bytes'; exec sleep 60" &
 terminal=$!
@@ -161,7 +162,7 @@ kill "$terminal"
 height=400
 convert "$work/terminal.png" -resize "x$height" "$work/terminal-scaled.png"
 convert "$shown" -filter point -resize 400% "$work/recorder-scaled.png"
-panels=("$work/terminal-scaled.png|the terminal (xterm, 160 × 50 cells, 24-bit colour)"
+panels=("$work/terminal-scaled.png|the terminal (xterm, 160 × 50 cells)"
         "$work/recorder-scaled.png|the recorder (160 × 100, enlarged 4 ×)")
 panel_files=()
 for panel in "${panels[@]}"; do
