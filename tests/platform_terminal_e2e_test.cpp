@@ -60,7 +60,16 @@ TEST(Terminal, OtherKeysAndCursorKeysDoNotEndIt)
     TmuxSession t(binary());
     ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }));
     t.keys("a Up Left F1 Space x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The keyboard is read once a frame: when the picture has moved on twice since the keys went in,
+    // the program has read them.
+    std::string before = t.screenWithColours();
+    int changes = 0;
+    EXPECT_TRUE(t.waitFor([&] {
+        const std::string now = t.screenWithColours();
+        changes += now != before;
+        before = now;
+        return changes >= 2;
+    })) << t.screen();
     EXPECT_TRUE(pictureShown(t));
     t.keys("Escape");
     expectRestored(t);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,7 +148,9 @@ TEST_F(TexgenFiles, ImportTakesPrecedenceAndRejectedScriptsKeepTheirNumber)
     textureGenerator.textureFileName = {"texmap00.tga"};
     fillTestPicture(layer(0), 4);
     const PixelRGB layerPixel = layer(0)[0];
-    const auto modified = fs::last_write_time("texmap00.tga");
+    // Dated an hour back, so that a rewrite shows whatever the file system's clock granularity.
+    const auto modified = fs::last_write_time("texmap00.tga") - std::chrono::hours(1);
+    fs::last_write_time("texmap00.tga", modified);
     console = captureConsole([&] {
         runTextureScript(makeScript({{31, 0}}), texture.data());
         runTextureScript(script, texture.data());
