@@ -2,7 +2,7 @@
 # pictures.sh [--quick] [--build DIR] [--out DIR] — remakes the pictures of the presentation under docs/
 # from the program's own output: it records the show on the recorder's virtual clock (so every run
 # makes the same pictures), exports the textures through the marker file, plays one recorded frame
-# into a real terminal under Xvfb, and puts them together with ImageMagick and libwebp's img2webp.
+# into a real terminal (kitty) under Xvfb, and puts them together with ImageMagick and libwebp's img2webp.
 #
 #   docs/phases.png            the nine phases, one frame each, with their music orders
 #   docs/preview.webp          a few seconds of the scenes, lossless (the 16 shades exactly)
@@ -45,7 +45,7 @@ terminal_frame=$build/tools/terminal_frame/terminal_frame
 for tool in "$program" "$terminal_frame"; do
   [[ -x "$tool" ]] || { echo "pictures: $tool is missing (build it first)" >&2; exit 1; }
 done
-for tool in convert montage img2webp Xvfb xterm xwd xdotool; do
+for tool in convert montage img2webp Xvfb kitty xwd xdotool; do
   command -v "$tool" >/dev/null || { echo "pictures: $tool is missing (scripts/setup.sh --tests installs it)" >&2; exit 1; }
 done
 
@@ -136,33 +136,58 @@ montage "${texture_tiles[@]}" -tile 5x -geometry +6+6 -background '#202020' "${p
 # in every respect, on rows 8 and 9 (no flash is running then).
 shown=$(frame_at 8 8)
 
-# The terminal: the bytes the terminal backend sends for this frame, played into xterm (160 x 50 cells;
-# palette mode, as in a live run in xterm: its 16 colours set to the VGA's) on a virtual X display, and
-# a screenshot of its window.
+# The terminal: the bytes the terminal backend sends for this frame, played into kitty (160 x 50 cells;
+# palette mode, as in a live run there: its 16 colours set to the VGA's) on a virtual X display, and a
+# screenshot of its window.  kitty draws the block characters itself, exactly to the cell, so the
+# picture does not depend on how a font's glyphs happen to cover their cells.
 exec 3>"$work/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 exec 3>&-
-for _ in $(seq 50); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-"$terminal_frame" "$shown" palette >"$work/frame.bytes"
-xterm -geometry 160x50+0+0 -bw 0 -b 0 -fa 'DejaVu Sans Mono' -fs 7 -bg black -title kradulf6-terminal \
-  -e sh -c "printf '\033[?25l'; cat '$work/frame.bytes'; exec sleep 60" &
-terminal=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name kradulf6-terminal 2>/dev/null | head -1) && [[ -n "$window" ]] && break
+# Xvfb writes its display number once it takes connections; on a busy machine that can take a while.
+for _ in $(seq 600); do
+  [[ -s "$work/display" ]] && break
+  kill -0 "$xvfb" 2>/dev/null || { echo "pictures: Xvfb did not start" >&2; exit 1; }
   sleep 0.1
 done
-[[ -n "$window" ]] || { echo "pictures: xterm did not open" >&2; exit 1; }
-sleep 1  # xterm draws after its window appears
-xwd -id "$window" -silent | convert xwd:- "$work/terminal.png"
+[[ -s "$work/display" ]] || { echo "pictures: Xvfb gave no display" >&2; exit 1; }
+export DISPLAY=:$(cat "$work/display")
+"$terminal_frame" "$shown" palette >"$work/frame.bytes"
+# Mesa's software renderer stands in for a graphics card.
+LIBGL_ALWAYS_SOFTWARE=1 kitty --config NONE -o background=#000000 -o 'font_family=DejaVu Sans Mono' \
+  -o font_size=7 -o remember_window_size=no -o initial_window_width=160c -o initial_window_height=50c \
+  -o placement_strategy=top-left -o window_padding_width=0 -o cursor_blink_interval=0 --title kradulf6-terminal \
+  sh -c "printf '\033[?25l'; cat '$work/frame.bytes'; : >'$work/painted'; exec sleep 60" >/dev/null 2>&1 &
+terminal=$!
+window=
+for _ in $(seq 600); do
+  window=$(xdotool search --name kradulf6-terminal 2>/dev/null | head -1) && [[ -n "$window" ]] && break
+  kill -0 "$terminal" 2>/dev/null || break
+  sleep 0.1
+done
+[[ -n "$window" ]] || { echo "pictures: kitty did not open" >&2; exit 1; }
+# The bytes are written once "painted" exists; kitty has drawn them when two screenshots a moment
+# apart agree.
+for _ in $(seq 600); do [[ -e "$work/painted" ]] && break; sleep 0.1; done
+[[ -e "$work/painted" ]] || { echo "pictures: kitty did not take the frame" >&2; exit 1; }
+shoot() { xwd -id "$window" -silent | convert xwd:- -strip "$1"; }
+shoot "$work/terminal.png"
+for _ in $(seq 100); do
+  sleep 0.3
+  shoot "$work/terminal-again.png"
+  cmp -s "$work/terminal.png" "$work/terminal-again.png" && break
+  mv "$work/terminal-again.png" "$work/terminal.png"
+done
 kill "$terminal"
+# Only the 160 x 50 cells: kitty may leave a line of its window beyond them.
+convert "$work/terminal.png" \
+  -crop "$(identify -format '%[fx:floor(w/160)*160]x%[fx:floor(h/50)*50]+0+0' "$work/terminal.png")" +repage \
+  "$work/terminal.png"
 
 height=400
 convert "$work/terminal.png" -resize "x$height" "$work/terminal-scaled.png"
 convert "$shown" -filter point -resize 400% "$work/recorder-scaled.png"
-panels=("$work/terminal-scaled.png|the terminal (xterm, 160 × 50 cells)"
+panels=("$work/terminal-scaled.png|the terminal (kitty, 160 × 50 cells)"
         "$work/recorder-scaled.png|the recorder (160 × 100, enlarged 4 ×)")
 panel_files=()
 for panel in "${panels[@]}"; do
