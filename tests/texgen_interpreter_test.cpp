@@ -165,9 +165,14 @@ TEST_F(TexgenInterpreter, StagedFiltersKeepTheStagingTopBytes)
 
 TEST_F(TexgenInterpreter, GenerateTextureInitialisesLazilyAndZeroFills)
 {
+    // The Texture's block held something before: the Arena does not clear what it hands out.
+    void* used = allocOrDie(textureBytes);
+    std::memset(used, 0xA5, textureBytes);
+    arenaFree(used);
     textureGenerator.stagingBuffer = nullptr;
     const std::vector<uint8_t> bad = {'X', 'T', 'G', 0};
     PixelRGB* texture = generateTexture(bad);
+    ASSERT_EQ(static_cast<void*>(texture), used);
     ASSERT_NE(textureGenerator.stagingBuffer, nullptr);
     EXPECT_TRUE(std::all_of(texture, texture + texturePixels, [](PixelRGB p) { return p == 0; }));
 }
