@@ -8,6 +8,7 @@
 #   docs/preview.webp          a few seconds of the scenes, lossless (the 16 shades exactly)
 #   docs/three-displays.png    one frame as the terminal, the window and the recorder show it
 #   docs/textures.png          the thirteen generated textures
+#   docs/soundtrack-spectrogram.png  the recording's sound through sox
 #   packaging/icons/*.png      the desktop icon, cut from a frame
 #
 # --quick makes a preview of a few frames only (the other pictures come out the same) and is what the
@@ -45,7 +46,7 @@ terminal_frame=$build/tools/terminal_frame/terminal_frame
 for tool in "$program" "$terminal_frame"; do
   [[ -x "$tool" ]] || { echo "pictures: $tool is missing (build it first)" >&2; exit 1; }
 done
-for tool in convert montage img2webp Xvfb kitty xwd xdotool; do
+for tool in convert montage img2webp sox Xvfb kitty xwd xdotool; do
   command -v "$tool" >/dev/null || { echo "pictures: $tool is missing (scripts/setup.sh --tests installs it)" >&2; exit 1; }
 done
 
@@ -62,10 +63,11 @@ bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 # No time stamps or ImageMagick's own text chunks: the same input makes the same file.
 png_out=(-strip -define png:exclude-chunks=date,time)
 
-# The recording: 64 s of music time reach the last phase with room to spare; the marker file in the
-# working directory makes the program write its textures as well.
+# The recording: 80 s of music time, the soundtrack once and its return to order 12 (the last phase
+# starts at about 52 s); the marker file in the working directory makes the program write its
+# textures as well.
 fps=20
-(cd "$work" && touch netscape.sux && ULTRASND=none "$program" --record rec --fps "$fps" --seconds 64 >console.txt)
+(cd "$work" && touch netscape.sux && "$program" --record rec --fps "$fps" --seconds 80 >console.txt)
 log=$work/rec/frames.tsv
 
 # The first recorded frame at or after order O, row R.
@@ -131,6 +133,10 @@ for k in $(seq -w 0 12); do
   texture_tiles+=("$work/$name.png")
 done
 montage "${texture_tiles[@]}" -tile 5x -geometry +6+6 -background '#202020' "${png_out[@]}" "$docs/textures.png"
+
+# --- The soundtrack's spectrogram: the recording's audio.wav, which is the same at any frame rate.
+sox "$work/rec/audio.wav" -n remix - spectrogram -x 1200 -Y 420 -z 90 -c kradulf6 -t "kradulf6 soundtrack" \
+  -o "$docs/soundtrack-spectrogram.png"
 
 # --- One frame three ways.  The frame: the first portrait of phase 5, which stays on screen, the same
 # in every respect, on rows 8 and 9 (no flash is running then).

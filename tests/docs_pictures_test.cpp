@@ -46,9 +46,8 @@ TEST(DocsPictures, EveryPictureTheReadmeShowsIsInTheRepository)
     }
 }
 
-// A quick run (a few frames a second instead of twenty, the same show) makes every picture the README
-// shows from docs/ except the soundtrack's spectrogram, which the soundtrack's own tools draw, with the
-// same layout as the ones in the repository.
+// A quick run (a preview of a few frames, everything else as in a full one) makes every picture the
+// README shows, with the same layout as the ones in the repository.
 TEST(DocsPictures, PicturesCommandRemakesThemFromAShortRecording)
 {
     TempDir out;
@@ -58,9 +57,6 @@ TEST(DocsPictures, PicturesCommandRemakesThemFromAShortRecording)
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (const std::string& picture : readmePictures()) {
         const std::string name = std::filesystem::path(picture).filename().string();
-        if (name.find("spectrogram") != std::string::npos) {
-            continue;
-        }
         ASSERT_TRUE(std::filesystem::is_regular_file(out.path / name)) << name << " was not made";
         EXPECT_EQ(sizeOf(out.path / name), sizeOf(source / picture)) << name;
     }
