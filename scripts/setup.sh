@@ -7,11 +7,12 @@ packages=(g++ cmake make pkg-config libxmp-dev libsdl2-dev libpng-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   # groff-base, man-db, desktop-file-utils: the manual page and desktop entry checks;
   # dpkg-dev and file: cpack's Debian package with its library dependencies;
-  # imagemagick, webp, sox, kitty (drawn by Mesa: libgl1-mesa-dri), x11-apps (xwd), fonts-dejavu-core:
-  # scripts/pictures.sh;
-  # python3-numpy and openmpt123: the soundtrack checker and its second player.
+  # python3-numpy and openmpt123: the soundtrack checker and its second player;
+  # xterm, kitty (on Mesa's software renderer), ffmpeg (screenshots), DejaVu fonts: the real-terminal tests;
+  # imagemagick, webp, sox, x11-apps (xwd) and kitty: scripts/pictures.sh.
   packages+=(clang libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db desktop-file-utils dpkg-dev file
-             imagemagick webp sox kitty libgl1-mesa-dri x11-apps fonts-dejavu-core python3-numpy openmpt123)
+             python3-numpy openmpt123 xterm kitty libgl1-mesa-dri ffmpeg fonts-dejavu-core
+             imagemagick webp sox x11-apps)
 fi
 
 missing=()
