@@ -28,7 +28,7 @@ void buildHighlightTable(float exponent)
     uint8_t* table = engine3d.highlightTable;
     for (int32_t h = 0; h < 256; ++h) {
         // cos stays above 0 for h <= 255, so the power is defined on every row.
-        const long double g = x87Pow(x87Cos(static_cast<long double>(h) * engine3d_internal::twoPi * oneOver1024),
+        const long double g = x87Pow(x87Cos(static_cast<long double>(h) * twoPi * oneOver1024),
                                      exponent);
         for (int32_t c = 0; c < 256; ++c) {
             const int32_t value = truncToInt32(255.0L - 255.0L * g + c);

@@ -56,7 +56,7 @@ void fillLayerWeightTable()
 
 void buildShadeTexture()
 {
-    shadeEffects.shadeTexture = allocOrDieAs<uint32_t>(textureBytes);
+    shadeEffects.shadeTexture = allocArrayOrDie<uint32_t>(texturePixels);
     const PixelRGB* source = textures.introTextures[8];
     for (uint32_t i = 0; i < texturePixels; ++i) {
         const uint32_t level = (source[i] & 255) / 5;
@@ -128,7 +128,7 @@ void initShadeEffects()
         offset = static_cast<int32_t>(nextRandom() & 0xFFFF);
     }
     buildShadeTexture();
-    shadeEffects.sphereHitTable = allocOrDieAs<SphereHit>(frameWidth * frameHeight * sizeof(SphereHit));
+    shadeEffects.sphereHitTable = allocArrayOrDie<SphereHit>(frameWidth * frameHeight);
     buildSphereHitTable();
     buildSinCosTables();
 }

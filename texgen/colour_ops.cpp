@@ -14,8 +14,7 @@ void mapColours(PixelRGB* layer, const std::array<uint8_t, 256>& table)
 {
     for (uint32_t i = 0; i < texturePixels; ++i) {
         const PixelRGB p = layer[i];
-        layer[i] = (p & 0xFF000000u) | static_cast<PixelRGB>(table[p >> 16 & 0xFF]) << 16 |
-                   static_cast<PixelRGB>(table[p >> 8 & 0xFF]) << 8 | table[p & 0xFF];
+        layer[i] = (p & 0xFF000000u) | mapChannels(p, table.data());
     }
 }
 
@@ -30,12 +29,6 @@ void mapChannel(PixelRGB* layer, uint32_t shift, const std::array<uint8_t, 256>&
 const uint8_t* lightRow(uint32_t s)
 {
     return colourTables.scaleTable + s * 256;
-}
-
-PixelRGB lit(const uint8_t* row, PixelRGB p)
-{
-    return static_cast<PixelRGB>(row[p >> 16 & 0xFF]) << 16 | static_cast<PixelRGB>(row[p >> 8 & 0xFF]) << 8 |
-           row[p & 0xFF];
 }
 
 // Steps 1 and 3 of the exchange: channel a of the target := channel b of source, by way of staging.
@@ -130,7 +123,7 @@ void opLightByLayer(TextureInstruction instruction, PixelRGB* targetLayer)
     const PixelRGB* source = textureGenerator.layers[instruction[2]];
     const uint32_t shift = channelShift(instruction[3]);
     for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = lit(lightRow(channelOf(source[i], shift)), targetLayer[i]);
+        targetLayer[i] = mapChannels(targetLayer[i], lightRow(channelOf(source[i], shift)));
     }
 }
 
@@ -138,7 +131,7 @@ void opLightLevel(TextureInstruction instruction, PixelRGB* targetLayer)
 {
     const uint8_t* row = lightRow(instruction[2]);
     for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = (targetLayer[i] & 0xFF000000u) | lit(row, targetLayer[i]);
+        targetLayer[i] = (targetLayer[i] & 0xFF000000u) | mapChannels(targetLayer[i], row);
     }
 }
 
