@@ -1,6 +1,7 @@
 // glow.cpp — glow sprites: a coloured light blob at a 3D point, sorted with the faces of its World and
 // added onto the FrameBuffer as a soft round picture scaled with distance.
 #include <algorithm>
+#include <utility>
 #include <cstddef>
 
 #include "base/base.h"
@@ -66,8 +67,12 @@ void buildGlowImages()
         image.pixels = allocArrayOrDie<PixelRGB>(glowImageSide * glowImageSide);
     }
     constexpr double oneOver256 = 1.0 / 256.0;
-    for (int32_t y = 0; y < glowImageSide; ++y) {
-        for (int32_t x = 0; x < glowImageSide; ++x) {
+    constexpr int32_t last = glowImageSide - 1;
+    // The value depends only on (x - 127.5)^2 + (y - 127.5)^2, which the eight mirror images of a
+    // pixel share exactly (half-integer squares are exact in extended precision): each is worked out
+    // once, for x >= y in one quarter, and written to all eight places.
+    for (int32_t y = glowImageSide / 2; y < glowImageSide; ++y) {
+        for (int32_t x = y; x < glowImageSide; ++x) {
             const long double dx = x - 127.5L;
             const long double dy = y - 127.5L;
             auto d = static_cast<float>(x87Sqrt(dx * dx + dy * dy));
@@ -81,7 +86,13 @@ void buildGlowImages()
                 const uint32_t channels = channelsOfColour[colour];
                 const PixelRGB pixel = ((channels & 4) != 0 ? value << 16 : 0) | ((channels & 2) != 0 ? value << 8 : 0) |
                                        ((channels & 1) != 0 ? value : 0);
-                engine3d.glowImages[colour].pixels[y * glowImageSide + x] = pixel;
+                PixelRGB* image = engine3d.glowImages[colour].pixels;
+                for (const auto& [column, row] : {std::pair{x, y}, std::pair{y, x}}) {
+                    image[row * glowImageSide + column] = pixel;
+                    image[row * glowImageSide + (last - column)] = pixel;
+                    image[(last - row) * glowImageSide + column] = pixel;
+                    image[(last - row) * glowImageSide + (last - column)] = pixel;
+                }
             }
         }
     }

@@ -86,9 +86,11 @@ void normalizeVector(std::array<double, 3>& vector)
 
 void buildSphereHitTable()
 {
-    SphereHit* entry = shadeEffects.sphereHitTable;
-    for (int32_t i = 0; i < frameHeight; ++i) {
-        for (int32_t j = 0; j < frameWidth; ++j, ++entry) {
+    // The rays of mirrored pixels differ only in the signs of their x and y (every step below is odd in
+    // them, and truncation too), so one quarter of the screen is worked out and mirrored into the rest.
+    SphereHit* table = shadeEffects.sphereHitTable;
+    for (int32_t i = 0; i < frameHeight / 2; ++i) {
+        for (int32_t j = 0; j < frameWidth / 2; ++j) {
             std::array<double, 3> d = {static_cast<double>((j - 79.5L) * 8), static_cast<double>((i - 49.5L) * 8),
                                        256.0};
             normalizeVector(d);
@@ -104,7 +106,13 @@ void buildSphereHitTable()
             const auto px = static_cast<double>(0.0L + t * d[0]);
             const auto py = static_cast<double>(0.0L + t * d[1]);
             const auto pz = static_cast<double>(eyeZ + t * d[2]);
-            *entry = SphereHit{truncToInt32(px * 4096.0L), truncToInt32(py * 4096.0L), truncToInt32(pz * 4096.0L)};
+            const SphereHit hit{truncToInt32(px * 4096.0L), truncToInt32(py * 4096.0L), truncToInt32(pz * 4096.0L)};
+            const int32_t mirroredRow = frameHeight - 1 - i;
+            const int32_t mirroredColumn = frameWidth - 1 - j;
+            table[i * frameWidth + j] = hit;
+            table[i * frameWidth + mirroredColumn] = {-hit.x, hit.y, hit.z};
+            table[mirroredRow * frameWidth + j] = {hit.x, -hit.y, hit.z};
+            table[mirroredRow * frameWidth + mirroredColumn] = {-hit.x, -hit.y, hit.z};
         }
     }
 }
