@@ -75,8 +75,11 @@ void progressUpdate(uint64_t done, uint64_t total, double musicSeconds)
         line = "\n\r";
     }
     if (barWidth >= 10) {
-        const int filled = static_cast<int>(fraction * barWidth);
-        line += "[" + std::string(static_cast<size_t>(filled), '#') + std::string(static_cast<size_t>(barWidth - filled), '-') + "]";
+        const auto filled = static_cast<size_t>(fraction * barWidth);
+        line.push_back('[');
+        line.append(filled, '#');
+        line.append(static_cast<size_t>(barWidth) - filled, '-');
+        line.push_back(']');
     }
     line += text.substr(0, static_cast<size_t>(std::max(0, columns - 1 - (barWidth >= 10 ? barWidth + 2 : 0))));
     line += "\033[K";
