@@ -242,7 +242,7 @@ void writerLoop()
     FrameWriter& w = recorder.writer;
     for (;;) {
         std::unique_lock<std::mutex> hold(w.lock);
-        w.changed.wait(hold, [&w] { return !w.waiting.empty() || w.closing; });
+        w.changed.wait(hold, [] { return !recorder.writer.waiting.empty() || recorder.writer.closing; });
         if (w.waiting.empty()) {
             return;
         }
@@ -273,7 +273,7 @@ void queueDirectoryFrame()
     FrameWriter& w = recorder.writer;
     {
         std::unique_lock<std::mutex> hold(w.lock);
-        w.changed.wait(hold, [&w] { return w.waiting.size() < framesWaitingAtMost; });
+        w.changed.wait(hold, [] { return recorder.writer.waiting.size() < framesWaitingAtMost; });
         w.waiting.push_back(std::move(frame));
     }
     w.changed.notify_all();
