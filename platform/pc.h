@@ -175,7 +175,15 @@ struct BackendHooks {
     // The music kit plays the soundtrack on the audio device when there is a card (else it is silent,
     // on the real-time clock).
     bool playsSound;
+    // Async-signal-safe, for the signal handlers (signals.cpp): give the console back as the user had it
+    // (before the process stops or dies), and take it again after a stop.  nullptr: nothing to do.
+    void (*restoreForSignal)();
+    void (*retakeAfterStop)();
 };
+
+// Signals end, stop and continue the program the same way with every backend (signals.cpp); the
+// backend's two hooks above do the console's part.  platformStart installs them.
+void installSignalHandlers(void (*restore)(), void (*retake)());
 
 // The hooks of the running backend (the headless machine's, all empty, before platformStart).
 const BackendHooks& platformBackend();
@@ -185,6 +193,8 @@ bool terminalStart();
 void terminalDisplayChanged();
 void terminalFrameDone();
 void terminalShutdown();
+void terminalRestoreForSignal();
+void terminalRetakeAfterStop();
 
 bool windowStart();
 void windowDisplayChanged();

@@ -2,8 +2,10 @@
 //
 // While the program is in its 80 x 100 picture mode the terminal is on its alternate screen with the
 // cursor hidden and input unbuffered without echo; when the program returns to text mode 3 (its exit),
-// all of that is undone before "dork!" is printed.  Terminating signals become the Escape key, so the
-// program still leaves through its one exit path; crash signals restore the terminal and re-raise.
+// all of that is undone before "dork!" is printed.  restoreTerminal is the one way back to the user's
+// terminal: the exit, and every signal (signals.cpp) through terminalRestoreForSignal; after a stop
+// terminalRetakeAfterStop takes the terminal again and the next frame repaints it whole.
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -23,14 +25,14 @@ namespace {
 constexpr int64_t scanOutPeriodNs = 1000000000 / 60;  // at most 60 pictures a second
 constexpr char enterPicture[] = "\x1b[?1049h\x1b[?25l";
 constexpr char leavePicture[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr char exitWord[] = "dork!\n\r";
 
 struct TerminalState {
     bool inputIsTerminal;
     termios savedInput;
-    volatile std::sig_atomic_t pictureShown;  // the alternate screen is up (read by signal handlers)
+    volatile std::sig_atomic_t pictureWanted;  // the program is in its picture mode
+    volatile std::sig_atomic_t pictureShown;   // the alternate screen is up (read by signal handlers)
     volatile std::sig_atomic_t resized;
-    volatile std::sig_atomic_t resumed;       // back from a stop (Ctrl-Z)
+    volatile std::sig_atomic_t resumed;        // back from a stop: the frame being written is dropped
     ColourMode colourMode;
     TerminalEncoder encoder;
     Picture picture;
@@ -62,47 +64,9 @@ void restoreTerminal()
     }
 }
 
-void onTerminate(int signal)
-{
-    if (!keyboardInterrupted()) {
-        keyboardInterrupt();  // the next frame reads Escape
-        return;
-    }
-    // Asked twice: the program is not reaching its next frame, so end here.
-    restoreTerminal();
-    writeFully(STDOUT_FILENO, exitWord, sizeof exitWord - 1);
-    _exit(128 + signal);
-}
-
-void onCrash(int signal)
-{
-    restoreTerminal();
-    writeFully(STDOUT_FILENO, exitWord, sizeof exitWord - 1);
-    std::signal(signal, SIG_DFL);
-    raise(signal);
-}
-
 void onResize(int)
 {
     terminal.resized = 1;
-}
-
-void onStop(int)
-{
-    const int savedErrno = errno;
-    const bool shown = terminal.pictureShown;
-    restoreTerminal();
-    std::signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
-    // Continued: take the terminal again and repaint at the next frame.
-    std::signal(SIGTSTP, onStop);
-    setRawInput();
-    if (shown) {
-        writeFully(STDOUT_FILENO, enterPicture, sizeof enterPicture - 1);
-        terminal.pictureShown = 1;
-    }
-    terminal.resumed = 1;
-    errno = savedErrno;
 }
 
 void installHandler(int signal, void (*handler)(int), int flags)
@@ -132,7 +96,9 @@ void readKeys()
         return;
     }
     char bytes[256];
-    for (;;) {
+    // Only what is there: should the input be canonical again (a shell that took the terminal while
+    // the program was stopped), a read would wait for a whole line.
+    for (pollfd ready{STDIN_FILENO, POLLIN, 0}; poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0;) {
         const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
         if (n <= 0) {
             return;
@@ -152,7 +118,39 @@ void readKeys()
     }
 }
 
+// A frame cut by a stop is dropped: the terminal was given back and taken again since its first bytes,
+// and the next frame repaints it whole.
+void writeFrame(const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size() && terminal.resumed == 0) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
 }  // namespace
+
+void terminalRestoreForSignal()
+{
+    restoreTerminal();
+}
+
+void terminalRetakeAfterStop()
+{
+    setRawInput();
+    if (terminal.pictureWanted) {
+        writeFully(STDOUT_FILENO, enterPicture, sizeof enterPicture - 1);
+        terminal.pictureShown = 1;
+    }
+    terminal.resumed = 1;
+}
 
 bool terminalStart()
 {
@@ -163,20 +161,13 @@ bool terminalStart()
     terminal.colourMode = trueColour ? ColourMode::trueColour : ColourMode::palette256;
     // No echo from the start: keys pressed during start-up must not scribble on the console.
     setRawInput();
-    installHandler(SIGINT, onTerminate, 0);
-    installHandler(SIGTERM, onTerminate, 0);
-    installHandler(SIGHUP, onTerminate, 0);
     installHandler(SIGWINCH, onResize, SA_RESTART);
-    installHandler(SIGTSTP, onStop, SA_RESTART);
-    std::signal(SIGPIPE, SIG_IGN);
-    for (const int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        installHandler(crash, onCrash, SA_RESETHAND);
-    }
     return true;
 }
 
 void terminalDisplayChanged()
 {
+    terminal.pictureWanted = vgaPictureMode() ? 1 : 0;
     if (vgaPictureMode() && !terminal.pictureShown) {
         writeFully(STDOUT_FILENO, enterPicture, sizeof enterPicture - 1);
         terminal.pictureShown = 1;
@@ -202,7 +193,7 @@ void terminalFrameDone()
     vgaRenderPicture(terminal.picture);
     const std::string& bytes = terminalEncodeFrame(terminal.encoder, terminal.picture);
     waitForScanOut(terminal.scanOut);  // as a wait for vertical retrace
-    writeFully(STDOUT_FILENO, bytes.data(), bytes.size());
+    writeFrame(bytes);
 }
 
 void terminalShutdown()
