@@ -36,21 +36,24 @@ void terminalEncode(benchmark::State& state)
     TerminalEncoder encoder{};
     terminalEncoderReset(encoder, terminalLayoutFor(160, 50), ColourMode::trueColour);
     std::mt19937 random(2);
-    Picture picture{};
-    for (auto& p : picture) {
-        p = (random() % 16) * 0x111111u;
+    ScreenFrame frame{};
+    for (uint32_t k = 0; k < 16; ++k) {
+        frame.colours[k] = k * 0x111111u;
     }
-    terminalEncodeFrame(encoder, picture);
+    for (auto& p : frame.colourNumbers) {
+        p = static_cast<uint8_t>(random() % 16);
+    }
+    terminalEncodeFrame(encoder, frame);
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (auto& p : picture) {
+        for (auto& p : frame.colourNumbers) {
             if (std::uniform_real_distribution<double>(0, 1)(random) < changed) {
-                p = (p + 0x111111u) % 0x1000000u;
+                p = static_cast<uint8_t>((p + 1) % 16);
             }
         }
         state.ResumeTiming();
-        bytes += terminalEncodeFrame(encoder, picture).size();
+        bytes += terminalEncodeFrame(encoder, frame).size();
     }
     state.counters["bytes/frame"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }

@@ -2,7 +2,6 @@
 // thirteen scripts of the presentation (the start-up's texture work), fast and plain.
 //   build/bench/kradulf6_bench --benchmark_filter=Texgen
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -10,6 +9,7 @@
 
 #include "data/data.h"
 #include "display/display.h"
+#include "platform/redirect.h"
 #include "startup/startup.h"
 #include "tests/texgen_reference.h"
 #include "texgen/texgen.h"
@@ -27,27 +27,6 @@ void prepareGenerator()
         prepared = true;
     }
 }
-
-// The progress dots would mix with the report: standard output goes to /dev/null while scripts run.
-class QuietConsole {
-public:
-    QuietConsole() : saved(dup(STDOUT_FILENO))
-    {
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietConsole()
-    {
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-    }
-    QuietConsole(const QuietConsole&) = delete;
-    QuietConsole& operator=(const QuietConsole&) = delete;
-
-private:
-    int saved;
-};
 
 struct OperationCase {
     const char* name;
@@ -109,7 +88,7 @@ void allScripts(benchmark::State& state)
 {
     prepareGenerator();
     std::vector<PixelRGB> texture(texturePixels);
-    const QuietConsole quiet;
+    const OutputRedirect quiet(STDOUT_FILENO, "/dev/null");  // the progress dots would mix with the report
     for (auto _ : state) {
         for (uint32_t n = 1; n <= 13; ++n) {
             if constexpr (plain) {

@@ -14,8 +14,6 @@ using engine3d_internal::wide;
 
 namespace {
 
-constexpr double piOver180 = 0.017453292519943295;
-
 Mesh* lastMesh(World* world)
 {
     return world->meshes[world->meshCount - 1];
@@ -71,6 +69,15 @@ void buildSphere(World* world, int32_t n, float radius, MaterialKind kind, const
     }
 }
 
+float torusRingAngle(int32_t n, int32_t i)
+{
+    // One degree is pi / 180 worked out here like the rest of the expression, cut toward zero in
+    // extended precision, not the double nearest to it: that one is larger, and every angle that is a
+    // whole number of half degrees would come out one float step low.
+    const long double degree = pi / 180.0L;
+    return static_cast<float>((n * 0.25L + wide(static_cast<float>(i))) * twoPi / n / degree);
+}
+
 void buildTorus(World* world, int32_t n, float majorRadius, float minorRadius, MaterialKind kind,
                 const PixelRGB* texture)
 {
@@ -89,9 +96,7 @@ void buildTorus(World* world, int32_t n, float majorRadius, float minorRadius, M
     Mesh* mesh = lastMesh(world);
     Vec3* vertices = mesh->vertices;
     for (int32_t i = 0; i < n; ++i) {
-        // Degrees; the profile is turned 90 degrees further than the ring's own angle.
-        const auto alpha = static_cast<float>((n * 0.25L + wide(static_cast<float>(i))) * twoPi / n / piOver180);
-        rotateMeshVertices(&ring, 0.0f, alpha, 0.0f);
+        rotateMeshVertices(&ring, 0.0f, torusRingAngle(n, i), 0.0f);
         const long double theta = twoPi * wide(static_cast<float>(i)) / n;
         const auto cx = static_cast<float>(x87Sin(theta) * majorRadius);
         const auto cz = static_cast<float>(x87Cos(theta) * majorRadius);

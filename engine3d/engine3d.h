@@ -233,6 +233,9 @@ void buildSphere(World* world, int32_t n, float radius, MaterialKind kind, const
 // n >= 1: n * n vertices, 2 n^2 faces; texture coordinates step 255 / n.
 void buildTorus(World* world, int32_t n, float majorRadius, float minorRadius, MaterialKind kind,
                 const PixelRGB* texture);
+// The angle (degrees) by which buildTorus turns its profile for ring i of n: the ring's own angle
+// 360 i / n plus 90.
+float torusRingAngle(int32_t n, int32_t i);
 // n >= 2: an open tube along y, rings from -height / 2 up in steps of height div n; 2 (n - 1)^2 faces.
 void buildTube(World* world, int32_t n, float radius, int32_t height, MaterialKind kind, const PixelRGB* texture);
 

@@ -9,14 +9,13 @@
 #include "platform/audio.h"
 
 #include <SDL.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
 
 #include "fpu/fpu.h"
+#include "platform/redirect.h"
 
 namespace {
 
@@ -50,23 +49,8 @@ void fill(void*, Uint8* stream, int bytes)
 template <class Open>
 bool quietly(Open open)
 {
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved >= 0 && null >= 0) {
-        dup2(null, STDERR_FILENO);
-    }
-    const bool opened = open();
-    if (saved >= 0 && null >= 0) {
-        dup2(saved, STDERR_FILENO);
-    }
-    if (null >= 0) {
-        close(null);
-    }
-    if (saved >= 0) {
-        close(saved);
-    }
-    return opened;
+    const OutputRedirect quiet(STDERR_FILENO, "/dev/null");
+    return open();
 }
 
 bool openDevice(MusicPlayer& player)
@@ -123,6 +107,12 @@ int64_t audioHeardSamples()
     heard = std::min(heard, output.handed - output.lastRequest);
     output.heard = std::max({output.heard, heard, int64_t{0}});
     return output.heard;
+}
+
+int64_t audioHandedSamples()
+{
+    std::lock_guard<std::mutex> hold(output.lock);
+    return output.handed;
 }
 
 uint32_t audioPositionAt(int64_t sample)

@@ -12,6 +12,8 @@ bool audioOpen(MusicPlayer& player);
 void audioStart();
 // The stream sample being heard now (0 before the device's first request).
 int64_t audioHeardSamples();
+// The stream frames handed to the device since audioStart.
+int64_t audioHandedSamples();
 // The player's position at a stream sample, read under the device's lock.
 uint32_t audioPositionAt(int64_t sample);
 // Stops and closes the device; the player is no longer touched from its thread.

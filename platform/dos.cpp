@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +58,17 @@ bool consoleIsUtf8()
     return utf8;
 }
 
-// The console's bytes (code page 437) as they are written to standard output.
+// The console is the DOS console of an 80-column text screen: its cursor wraps to the next line after
+// the 80th character, whatever the width of the terminal that shows it.
+constexpr int consoleColumns = 80;
+constexpr char consoleLineEnd[] = "\n\r";
+
+struct Console {
+    volatile std::sig_atomic_t column;  // the DOS cursor's column (read by signal handlers)
+};
+Console console;
+
+// The console's bytes (code page 437) as they are written to standard output, wrapped at column 80.
 std::string cp437ToConsole(const char* text, size_t length)
 {
     std::string out;
@@ -69,6 +80,15 @@ std::string cp437ToConsole(const char* text, size_t length)
             appendUtf8(out, cp437Upper[byte - 0x80]);
         } else {
             out += byte == 0xF9 ? '.' : byte == 0xFE ? '#' : '?';
+        }
+        if (byte == '\r') {
+            console.column = 0;
+        } else if (byte != '\n') {
+            console.column = console.column + 1;
+            if (console.column == consoleColumns) {
+                out += consoleLineEnd;
+                console.column = 0;
+            }
         }
     }
     return out;
@@ -82,6 +102,14 @@ void dosPrintString(const char* text)
     const size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
     const std::string out = cp437ToConsole(text, length);
     writeFully(STDOUT_FILENO, out.data(), out.size());
+}
+
+void consoleNewScreen()
+{
+    if (console.column != 0) {
+        writeFully(STDOUT_FILENO, consoleLineEnd, sizeof consoleLineEnd - 1);
+        console.column = 0;
+    }
 }
 
 void dosTerminate(uint8_t status)

@@ -83,6 +83,8 @@ void musicPlayerStart(MusicPlayer& player, uint32_t order)
     player.started = true;
     // Cubic interpolation: the 8-bit samples are played up to six times their own rate.
     xmp_set_player(player.context, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
+    // Full stereo separation, as FastTracker 2 and the UltraSound pan (libxmp's default narrows it to 70 %).
+    xmp_set_player(player.context, XMP_PLAYER_MIX, 100);
     if (order != 0) {
         xmp_set_position(player.context, static_cast<int>(order));  // before the first tick: a clean start
     }

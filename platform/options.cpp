@@ -19,7 +19,9 @@
 namespace {
 
 constexpr char usage[] =
-    "usage: kradulf6                 show the presentation in this terminal (Escape or ] ends it)\n"
+    "usage: kradulf6 [--color MODE]  show the presentation in this terminal (Escape or ] ends it)\n"
+    "                                MODE: auto (the default), palette (the terminal's 16 colours\n"
+    "                                set as the VGA's DAC), truecolor or 256\n"
     "       kradulf6 --window          show it in a window, as a VGA monitor did (F11: full screen)\n"
     "       kradulf6 --record DIR [--fps N] [--seconds S]\n"
     "                                record it offline: DIR/frame-NNNNN.png, DIR/frames.tsv,\n"
@@ -39,6 +41,7 @@ struct ParseState {
     const char* backendOption = nullptr;  // the option that chose a backend other than the terminal
     bool haveFps = false;
     bool haveSeconds = false;
+    bool haveColour = false;
     uint64_t recordNanoseconds = 80 * nanosecondsPerSecond;
 };
 
@@ -82,6 +85,23 @@ const std::array optionTable = {
                   s.result.config.recordDirectory = value;
                   return chooseBackend(s, Backend::recorder, "--record");
               }},
+    OptionRow{"color", "auto, palette, truecolor or 256",
+              [](ParseState& s, const char* value) {
+                  struct Mode {
+                      const char* name;
+                      TerminalColours colours;
+                  };
+                  for (const Mode m : {Mode{"auto", TerminalColours::automatic}, Mode{"palette", TerminalColours::palette},
+                                       Mode{"truecolor", TerminalColours::trueColour},
+                                       Mode{"256", TerminalColours::indexed256}}) {
+                      if (std::strcmp(value, m.name) == 0) {
+                          s.result.config.terminalColours = m.colours;
+                          s.haveColour = true;
+                          return std::string();
+                      }
+                  }
+                  return std::string("--color takes auto, palette, truecolor or 256");
+              }},
     OptionRow{"fps", "a whole number from 1 to 1000",
               [](ParseState& s, const char* value) {
                   uint64_t fps = 0;
@@ -110,6 +130,9 @@ std::string finishParse(ParseState& state)
     PlatformConfig& config = state.result.config;
     if ((state.haveFps || state.haveSeconds) && config.backend != Backend::recorder) {
         return "--fps and --seconds belong to --record";
+    }
+    if (state.haveColour && config.backend != Backend::terminal) {
+        return "--color belongs to the terminal";
     }
     // Rounded to the nearest frame, at least one: at most 86400 s * 1000 fps, far inside 64 bits.
     config.frameLimit =
@@ -238,6 +261,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
 const char* commandLineUsage()
 {
     return usage;
+}
+
+std::vector<OptionName> commandLineOptions()
+{
+    std::vector<OptionName> names;
+    for (const OptionRow& row : optionTable) {
+        names.push_back({std::string("--") + row.name, row.valueNeeded != nullptr});
+    }
+    return names;
 }
 
 std::string backendUnavailableReason(const PlatformConfig& config)

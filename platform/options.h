@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/pc.h"
 
@@ -24,6 +25,14 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 
 // The usage text of --help and of a refused command line.
 const char* commandLineUsage();
+
+// Every long option the parser takes, in table order: the usage text, the manual page and the bash
+// completion must name exactly these.
+struct OptionName {
+    std::string name;  // with its leading "--"
+    bool takesValue;
+};
+std::vector<OptionName> commandLineOptions();
 
 // Whether the chosen backend can run where the process runs (standard output, TERM, the display):
 // empty, or one line saying why not (the program then ends with status 2).

@@ -16,8 +16,13 @@ enum class Backend {
     window,    // the VGA screen as a monitor showed it, in a window
 };
 
+// How the terminal shows colours (--color): palette mode where the terminal answers a colour query,
+// else 24-bit colour where COLORTERM announces it, else the 256-colour palette; or one of them forced.
+enum class TerminalColours { automatic, palette, trueColour, indexed256 };
+
 struct PlatformConfig {
     Backend backend = Backend::headless;
+    TerminalColours terminalColours = TerminalColours::automatic;  // terminal only
     std::string recordDirectory;  // recorder only
     uint32_t fps = 60;            // recorder only: frames per second of music time
     uint64_t frameLimit = 0;      // recorder only: frames to record before the Escape key is "pressed"
@@ -31,6 +36,10 @@ void claimStandardDescriptors();
 // line on stderr) when the backend cannot run here.
 bool platformStart(const PlatformConfig& config);
 const PlatformConfig& platformConfig();
+
+// A mode set starts a clean screen: the console's next output begins a line of its own (a line break
+// when the cursor is not at the start of one).  Async-signal-safe.
+void consoleNewScreen();
 
 // CLOCK_MONOTONIC in nanoseconds: the clock of pacing, of the silent music clock and of the audio
 // estimate.
@@ -75,6 +84,10 @@ struct VgaCell {
     uint32_t background;
 };
 VgaCell vgaCell(int row, int column, const std::array<uint32_t, 16>& colours);
+
+// The 160 x 100 picture as colour numbers 0..15 (the attribute nibble each pixel shows); the half blocks
+// 0xDD, 0xDE and the full block 0xDB light their halves, every other character shows its background.
+void vgaRenderColourNumbers(std::array<uint8_t, pictureWidth * pictureHeight>& pixels);
 
 // The 160 x 100 picture as it is on screen, 0x00RRGGBB per pixel: each cell through the attribute
 // controller and the DAC, 6-bit levels widened to 8 bits with rounding.

@@ -62,6 +62,7 @@ void restoreConsole()
 [[noreturn]] void dieBySignal(int signal)
 {
     restoreConsole();
+    consoleNewScreen();  // the exit word on a line of its own
     writeFully(STDOUT_FILENO, exitWord, sizeof exitWord - 1);
     install(signal, SIG_DFL, 0);
     sigset_t only;

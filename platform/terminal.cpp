@@ -19,24 +19,43 @@
 #include "platform/platform.h"
 #include "platform/scanout_clock.h"
 #include "platform/terminal_encoder.h"
+#include "platform/terminal_input.h"
 
 namespace {
 
 constexpr int64_t scanOutPeriodNs = 1000000000 / 60;  // at most 60 pictures a second
+constexpr int answerWaitMs = 500;                      // for the start-up queries and the last answers
+constexpr int quietMs = 100;                           // no more input for this long: nothing is on its way
+// A frame waits for the answer to the status request after the last one; a terminal that never
+// answered is not waited for after this long, one that did is given longer before it is written to
+// again regardless.
+constexpr int64_t silentTerminalNs = 2000000000;
+constexpr int64_t busyTerminalNs = 5000000000;
 constexpr char enterPicture[] = "\x1b[?1049h\x1b[?25l";
+constexpr char paletteReset[] = "\x1b]104\x1b\\";
 constexpr char leavePicture[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+constexpr char colourQuery[] = "\x1b]4;1;?\x1b\\\x1b[c";  // colour 1, then the device attributes
+constexpr char statusRequest[] = "\x1b[5n";             // answered with ESC [ 0 n once all before it is shown
 
 struct TerminalState {
     bool inputIsTerminal;
     termios savedInput;
-    volatile std::sig_atomic_t pictureWanted;  // the program is in its picture mode
-    volatile std::sig_atomic_t pictureShown;   // the alternate screen is up (read by signal handlers)
+    volatile std::sig_atomic_t pictureWanted; // the program is in its picture mode
+    volatile std::sig_atomic_t pictureShown;  // the alternate screen is up (read by signal handlers)
+    volatile std::sig_atomic_t paletteSet;    // the terminal's 16 colours are the DAC's, not its own
     volatile std::sig_atomic_t resized;
-    volatile std::sig_atomic_t resumed;        // back from a stop: the frame being written is dropped
+    volatile std::sig_atomic_t resumed;       // back from a stop: the frame being written is dropped
     ColourMode colourMode;
+    TerminalInput input;
     TerminalEncoder encoder;
-    Picture picture;
+    ScreenFrame frame;
+    std::string output;
     ScanOutClock scanOut;
+    // Pacing by the terminal: no frame is written while the last one is still unanswered, so at most
+    // one frame waits in the terminal's queue and the picture stays with the music.
+    bool unanswered;          // the first request found no answer in time: the terminal is not waited for
+    int statusRequests;       // requests sent; answers are counted by the input
+    int64_t requestSentNs;    // when the last one went out
 };
 TerminalState terminal;
 
@@ -52,14 +71,45 @@ void setRawInput()
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
-// Async-signal-safe: leaves the picture and gives the terminal its settings back.
+// Async-signal-safe, like the two below: the alternate screen with the cursor hidden.
+void enterPictureScreen()
+{
+    writeFully(STDOUT_FILENO, enterPicture, sizeof enterPicture - 1);
+    terminal.pictureShown = 1;
+}
+
+// The terminal's own colours come back before its screen does.
+void leavePictureScreen()
+{
+    if (terminal.paletteSet) {
+        writeFully(STDOUT_FILENO, paletteReset, sizeof paletteReset - 1);
+        terminal.paletteSet = 0;
+    }
+    writeFully(STDOUT_FILENO, leavePicture, sizeof leavePicture - 1);
+    terminal.pictureShown = 0;
+}
+
+// Async-signal-safe: while answers to status requests are still on their way, reads and drops
+// everything until the terminal has been quiet for a moment, so that no answer reaches the shell.
+void dropLateAnswers()
+{
+    if (!terminal.inputIsTerminal || terminal.input.statusAnswers >= terminal.statusRequests) {
+        return;
+    }
+    char bytes[256];
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    while (poll(&in, 1, quietMs) > 0 && read(STDIN_FILENO, bytes, sizeof bytes) > 0) {
+    }
+}
+
+// Leaves the picture and gives the terminal its settings back: every way out goes through here.
 void restoreTerminal()
 {
     if (terminal.pictureShown) {
-        writeFully(STDOUT_FILENO, leavePicture, sizeof leavePicture - 1);
-        terminal.pictureShown = 0;
+        leavePictureScreen();
     }
     if (terminal.inputIsTerminal) {
+        dropLateAnswers();
         tcsetattr(STDIN_FILENO, TCSANOW, &terminal.savedInput);
     }
 }
@@ -88,34 +138,78 @@ void relayout()
     terminalEncoderReset(terminal.encoder, terminalLayoutFor(size.ws_col, size.ws_row), terminal.colourMode);
 }
 
-// Keys typed since the last frame, as scan codes: a lone Escape byte is Escape, an escape sequence
-// (cursor keys and the like) is skipped whole, a printable character is its key's make code.
-void readKeys()
+// Everything the terminal has sent so far; with a wait, until `done` holds or the time is up.
+template <class Done>
+void readInput(int waitMs, Done done)
 {
     if (!terminal.inputIsTerminal) {
         return;
     }
+    const int64_t deadline = monotonicNowNs() + int64_t{waitMs} * 1000000;
     char bytes[256];
-    // Only what is there: should the input be canonical again (a shell that took the terminal while
-    // the program was stopped), a read would wait for a whole line.
-    for (pollfd ready{STDIN_FILENO, POLLIN, 0}; poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0;) {
-        const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
-        if (n <= 0) {
+    for (;;) {
+        // Only what is there: should the input be canonical again (a shell that took the terminal while
+        // the program was stopped), a read would wait for a whole line.
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        const bool readable = poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0;
+        const ssize_t n = readable ? read(STDIN_FILENO, bytes, sizeof bytes) : 0;
+        if (n > 0) {
+            terminalInputFeed(terminal.input, bytes, static_cast<size_t>(n));
+            continue;
+        }
+        const int64_t left = deadline - monotonicNowNs();
+        if ((n < 0 && errno != EINTR && errno != EAGAIN) || done() || left <= 0) {
             return;
         }
-        for (ssize_t i = 0; i < n; ++i) {
-            if (bytes[i] == 0x1B && i + 1 < n && (bytes[i + 1] == '[' || bytes[i + 1] == 'O')) {
-                i += 2;
-                while (i < n && !(bytes[i] >= 0x40 && bytes[i] <= 0x7E)) {
-                    ++i;
-                }
-                continue;
-            }
-            if (const uint8_t code = scanCodeOfCharacter(bytes[i]); code != 0) {
-                keyboardLatch(code);
-            }
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        poll(&in, 1, static_cast<int>(left / 1000000) + 1);
+    }
+}
+
+// Keys typed since the last frame, and the terminal's answers.
+void readKeys()
+{
+    readInput(0, [] { return true; });
+    terminalInputIdle(terminal.input);
+}
+
+// Palette mode needs a terminal that answers an OSC 4 query (and so, by the terminals that do, sets
+// its colours with OSC 4 too).  Every terminal answers the device-attributes query that follows, after
+// the colour if it knows the query, so the wait ends as soon as the answers are in, and none is left
+// behind for the keyboard.
+ColourMode chooseColourMode(TerminalColours wanted)
+{
+    switch (wanted) {
+    case TerminalColours::palette: return ColourMode::palette;
+    case TerminalColours::trueColour: return ColourMode::trueColour;
+    case TerminalColours::indexed256: return ColourMode::indexed256;
+    case TerminalColours::automatic: break;
+    }
+    if (terminal.inputIsTerminal) {
+        writeFully(STDOUT_FILENO, colourQuery, sizeof colourQuery - 1);
+        readInput(answerWaitMs, [] { return terminal.input.attributesAnswered; });
+        if (terminal.input.colourAnswered) {
+            return ColourMode::palette;
         }
     }
+    const char* colourTerm = std::getenv("COLORTERM");
+    const bool trueColour =
+        colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
+    return trueColour ? ColourMode::trueColour : ColourMode::indexed256;
+}
+
+// True while the last frame is still on its way through a terminal that answers.
+bool terminalBusy()
+{
+    if (terminal.unanswered || terminal.input.statusAnswers >= terminal.statusRequests) {
+        return false;
+    }
+    const int64_t waited = monotonicNowNs() - terminal.requestSentNs;
+    if (terminal.input.statusAnswers == 0 && waited >= silentTerminalNs) {
+        terminal.unanswered = true;
+        return false;
+    }
+    return waited < busyTerminalNs;
 }
 
 // A frame cut by a stop is dropped: the terminal was given back and taken again since its first bytes,
@@ -146,21 +240,17 @@ void terminalRetakeAfterStop()
 {
     setRawInput();
     if (terminal.pictureWanted) {
-        writeFully(STDOUT_FILENO, enterPicture, sizeof enterPicture - 1);
-        terminal.pictureShown = 1;
+        enterPictureScreen();
     }
-    terminal.resumed = 1;
+    terminal.resumed = 1;  // the next frame sets the palette and repaints everything
 }
 
 bool terminalStart()
 {
     terminal.inputIsTerminal = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &terminal.savedInput) == 0;
-    const char* colourTerm = std::getenv("COLORTERM");
-    const bool trueColour =
-        colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
-    terminal.colourMode = trueColour ? ColourMode::trueColour : ColourMode::palette256;
     // No echo from the start: keys pressed during start-up must not scribble on the console.
     setRawInput();
+    terminal.colourMode = chooseColourMode(platformConfig().terminalColours);
     installHandler(SIGWINCH, onResize, SA_RESTART);
     return true;
 }
@@ -169,13 +259,11 @@ void terminalDisplayChanged()
 {
     terminal.pictureWanted = vgaPictureMode() ? 1 : 0;
     if (vgaPictureMode() && !terminal.pictureShown) {
-        writeFully(STDOUT_FILENO, enterPicture, sizeof enterPicture - 1);
-        terminal.pictureShown = 1;
+        enterPictureScreen();
         relayout();
         scanOutClockStart(terminal.scanOut, scanOutPeriodNs);
     } else if (!vgaPictureMode() && terminal.pictureShown) {
-        writeFully(STDOUT_FILENO, leavePicture, sizeof leavePicture - 1);
-        terminal.pictureShown = 0;
+        leavePictureScreen();
     }
 }
 
@@ -185,18 +273,42 @@ void terminalFrameDone()
     if (!terminal.pictureShown) {
         return;
     }
+    if (terminal.resumed) {
+        terminal.statusRequests = terminal.input.statusAnswers;  // the stop dropped what was on its way
+    }
     if (terminal.resized || terminal.resumed) {
         terminal.resized = 0;
         terminal.resumed = 0;
         relayout();
     }
-    vgaRenderPicture(terminal.picture);
-    const std::string& bytes = terminalEncodeFrame(terminal.encoder, terminal.picture);
+    if (terminalBusy()) {
+        // This frame is dropped; the next one sends what changed since the last one shown.
+        waitForScanOut(terminal.scanOut);
+        return;
+    }
+    vgaRenderColourNumbers(terminal.frame.colourNumbers);
+    terminal.frame.colours = vgaAttributeColours();
+    const std::string& bytes = terminalEncodeFrame(terminal.encoder, terminal.frame);
     waitForScanOut(terminal.scanOut);  // as a wait for vertical retrace
-    writeFrame(bytes);
+    if (bytes.empty()) {
+        return;
+    }
+    if (terminal.colourMode == ColourMode::palette) {
+        terminal.paletteSet = 1;
+    }
+    // One write a frame, the status request at its end.
+    terminal.output.assign(bytes);
+    if (!terminal.unanswered) {
+        terminal.output += statusRequest;
+        terminal.requestSentNs = monotonicNowNs();
+        ++terminal.statusRequests;
+    }
+    writeFrame(terminal.output);
 }
 
 void terminalShutdown()
 {
+    // The answers to the last frames are read before the shell gets the terminal back.
+    readInput(answerWaitMs, [] { return terminal.input.statusAnswers >= terminal.statusRequests; });
     restoreTerminal();
 }

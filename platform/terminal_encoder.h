@@ -1,10 +1,15 @@
 // terminal_encoder.h — turns the 160 x 100 picture into terminal output.
 //
-// Two vertically adjacent pixels share one terminal cell: U+2580 (upper half block) with the foreground
-// the upper pixel and the background the lower one, or a space in the background colour where both are
-// equal.  Only cells that changed since the last frame are sent, runs of unchanged cells are skipped with
-// a cursor move, colour codes equal to the ones in force are dropped, and the frame is wrapped in
-// synchronized-update mode (DEC 2026) so that it appears at once.
+// Two vertically adjacent pixels share one terminal cell, drawn as U+2580 (upper half block), U+2584
+// (lower half block), U+2588 (full block) or a space, whichever reuses the colours already in force.
+// Only cells whose look changed since the last frame are sent, the cursor takes the shortest way to the
+// next one, colour codes equal to the ones in force are dropped, and the frame is wrapped in
+// synchronized-update mode (DEC 2026) so that it appears at once.  Everything outside the picture is
+// black, as the monitor's screen was.
+//
+// In palette mode the terminal's 16 indexed colours stand for the VGA's 16 attribute colours: they are
+// set with OSC 4 from the DAC when they change, and the cells name colour numbers, so a palette upload
+// (a beat flash) costs one OSC 4 sequence and no cell at all.
 #pragma once
 
 #include <array>
@@ -15,8 +20,9 @@
 #include "platform/pc.h"
 
 enum class ColourMode {
+    palette,     // SGR 30-37, 90-97 / 40-47, 100-107 over the 16 colours set with OSC 4
     trueColour,  // ESC[38;2;r;g;bm
-    palette256,  // ESC[38;5;nm, the 6x6x6 cube and the grey ramp
+    indexed256,  // ESC[38;5;nm, the 6x6x6 cube and the grey ramp (never the 16 user colours)
 };
 
 struct TerminalLayout {
@@ -33,23 +39,31 @@ struct TerminalLayout {
 // with square pixels, centred.
 TerminalLayout terminalLayoutFor(int columns, int rows);
 
-using Picture = std::array<uint32_t, pictureWidth * pictureHeight>;
+// A frame as the VGA shows it: the colour number of every pixel, and the 16 colours on screen.
+struct ScreenFrame {
+    std::array<uint8_t, pictureWidth * pictureHeight> colourNumbers;  // 0..15
+    std::array<uint32_t, 16> colours;                                 // 0x00RRGGBB
+};
 
 struct TerminalEncoder {
     TerminalLayout layout;
     ColourMode mode;
-    std::vector<uint64_t> shown;  // per picture cell: the (upper, lower) colours last sent
-    bool repaint;                 // the next frame clears the screen and sends every cell
-    int64_t foreground;           // colours in force on the terminal, -1 unknown
+    std::vector<int> sourceColumn;    // per terminal column of the picture: its pixel column
+    std::vector<uint64_t> shown;      // per picture cell: the (upper, lower) terminal colours on screen
+    std::array<int64_t, 16> palette;  // palette mode: the terminal's 16 colours as last set, -1 unknown
+    bool repaint;                     // the next frame clears the screen and sends every cell
+    int64_t foreground;               // terminal colours in force, -1 unknown
     int64_t background;
-    std::string out;              // the bytes of the last frame
+    int row;                          // the cursor, 0-based; column -1 when unknown (or wrap pending)
+    int column;
+    std::string out;                  // the bytes of the last frame
 };
 
-// A new layout or mode: the next frame is a full repaint.
+// A new layout or mode, or a terminal that forgot its state: the next frame is a full repaint.
 void terminalEncoderReset(TerminalEncoder& encoder, const TerminalLayout& layout, ColourMode mode);
 
 // The bytes that bring the terminal from the last frame to this one (empty when nothing changed).
-const std::string& terminalEncodeFrame(TerminalEncoder& encoder, const Picture& picture);
+const std::string& terminalEncodeFrame(TerminalEncoder& encoder, const ScreenFrame& frame);
 
-// The 256-colour palette entry nearest to a colour (0x00RRGGBB).
+// The 256-colour palette entry nearest to a colour (0x00RRGGBB), from the cube and the grey ramp.
 uint8_t nearest256(uint32_t rgb);

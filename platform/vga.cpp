@@ -65,6 +65,7 @@ void biosSetVideoMode(uint8_t mode)
     vga.dacWriteIndex = 0;
     vga.dacComponent = 0;
     displayChanged();
+    consoleNewScreen();  // after the picture screen has gone, on the console the user sees
 }
 
 void biosSetBlinking(bool blinking)
@@ -124,24 +125,37 @@ VgaCell vgaCell(int row, int column, const std::array<uint32_t, 16>& colours)
     return {vga.textMemory[cell], colours[attribute & 15], colours[vga.blinking ? (attribute >> 4) & 7 : attribute >> 4]};
 }
 
-void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels)
+void vgaRenderColourNumbers(std::array<uint8_t, pictureWidth * pictureHeight>& pixels)
 {
-    const std::array<uint32_t, 16> colour = vgaAttributeColours();
+    std::array<uint32_t, 16> identity{};
+    for (uint32_t k = 0; k < 16; ++k) {
+        identity[k] = k;
+    }
     for (int row = 0; row < pictureHeight; ++row) {
         for (int column = 0; column < textColumns; ++column) {
-            const VgaCell c = vgaCell(row, column, colour);
+            const VgaCell c = vgaCell(row, column, identity);
             // The program draws with the half blocks; any other character shows as its background.
-            uint32_t left = c.background;
-            uint32_t right = c.background;
+            auto left = static_cast<uint8_t>(c.background);
+            auto right = left;
             switch (c.character) {
-            case 0xDD: left = c.foreground; break;
-            case 0xDE: right = c.foreground; break;
-            case 0xDB: left = right = c.foreground; break;
+            case 0xDD: left = static_cast<uint8_t>(c.foreground); break;
+            case 0xDE: right = static_cast<uint8_t>(c.foreground); break;
+            case 0xDB: left = right = static_cast<uint8_t>(c.foreground); break;
             default: break;
             }
             pixels[static_cast<size_t>(row * pictureWidth + column * 2)] = left;
             pixels[static_cast<size_t>(row * pictureWidth + column * 2 + 1)] = right;
         }
+    }
+}
+
+void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels)
+{
+    const std::array<uint32_t, 16> colour = vgaAttributeColours();
+    std::array<uint8_t, pictureWidth * pictureHeight> numbers;
+    vgaRenderColourNumbers(numbers);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        pixels[i] = colour[numbers[i]];
     }
 }
 

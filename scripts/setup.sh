@@ -5,7 +5,11 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libxmp-dev libsdl2-dev libpng-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-  packages+=(clang libgtest-dev libbenchmark-dev tmux xvfb xdotool)
+  # groff-base, man-db, desktop-file-utils: the manual page and desktop entry checks;
+  # dpkg-dev and file: cpack's Debian package with its library dependencies;
+  # python3-numpy and openmpt123: the soundtrack checker and its second player.
+  packages+=(clang libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db desktop-file-utils dpkg-dev file
+             python3-numpy openmpt123)
 fi
 
 missing=()

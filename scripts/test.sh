@@ -12,6 +12,8 @@ echo "== tests"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 echo "== tests of the clang++ build"
 ctest --test-dir build-clang --output-on-failure -j "$jobs"
+echo "== the Debian package, unpacked and run"
+scripts/package.sh build-test
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"

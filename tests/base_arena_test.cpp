@@ -1,9 +1,11 @@
 // The Arena: first fit, one header word, the split and pass-over rules, whole-arena coalescing.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
 
+#include "platform/redirect.h"
 #include "startup/startup.h"
 
 namespace {
@@ -163,10 +165,17 @@ TEST(Arena, TheProgramsArenaHandsOutItsFirstBlockAtBasePlusFour)
     arenaInit(arenaArea(), arenaAreaSize);
 }
 
+// The exit word goes to the console, standard output; the death test reads standard error, so the
+// dying process sends the one to the other.  Nothing but the word is printed.
 TEST(ArenaDeathTest, ExhaustionEndsTheProgramWithTheExitWord)
 {
     arenaInit(arenaArea(), arenaAreaSize);
-    EXPECT_EXIT(allocOrDie(arenaAreaSize), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            const OutputRedirect console(STDOUT_FILENO, STDERR_FILENO);
+            allocOrDie(arenaAreaSize);
+        },
+        testing::ExitedWithCode(0), "^dork!\n\r$");
 }
 
 }  // namespace

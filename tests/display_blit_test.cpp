@@ -147,15 +147,40 @@ TEST_F(Blit, PictureOfATextureAtTheOriginShowsItsTopLeftCorner)
     EXPECT_EQ(frameBuffer[99 * 160 + 7], 0xAB000000u | (109u * 256 + 7));
 }
 
+// Output row r takes source row trunc(r * yStep), yStep = sourceHeight / h stored as a float, every
+// rounding toward zero.  The cases are ones where another step gives another row.
 TEST_F(Blit, ScaledRowsStepBySinglePrecision)
 {
-    // 32 / 6 stored as a float is just below 16/3, so output row 3 takes source row 15, not 16.
+    struct Case {
+        int32_t sourceHeight;
+        int32_t h;
+        int32_t row;        // output row, drawn at the top of the screen
+        int32_t sourceRow;  // the source row it shows
+        const char* why;
+    };
+    const Case cases[] = {
+        {32, 6, 0, 0, "row 0"},
+        {32, 6, 1, 5, "5.33"},
+        {32, 6, 2, 10, "10.67"},
+        {32, 6, 3, 15, "32 / 6 rounded to nearest (5.3333335) would give row 16"},
+        {32, 6, 4, 21, "21.33"},
+        {32, 6, 5, 26, "26.67"},
+        // 35216 / 273 = 128.996337..: the float step gives 272 * yStep = 35086.9998; a step kept in double
+        // or extended precision, or a float rounded to nearest, would take source row 35087.
+        {35216, 273, 272, 35086, "a single-precision step"},
+        {35216, 273, 271, 34958, "34958.003"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<PixelRGB> picture = makePicture(1, c.sourceHeight);
+        clearFrame(frameBuffer, 0);
+        blitScaledAdditive(0, -c.row, 1, c.h, 1, c.sourceHeight, picture.data(), frameBuffer);
+        EXPECT_EQ(frameBuffer[0], pictureTexel(0, c.sourceRow))
+            << c.sourceHeight << " rows over " << c.h << ", output row " << c.row << ": " << c.why;
+    }
+    // Nothing below the last output row.
+    clearFrame(frameBuffer, 0);
     const std::vector<PixelRGB> picture = makePicture(1, 32);
     blitScaledAdditive(0, 0, 1, 6, 1, 32, picture.data(), frameBuffer);
-    const int32_t rows[] = {0, 5, 10, 15, 21, 26};
-    for (int32_t r = 0; r < 6; ++r) {
-        EXPECT_EQ(frameBuffer[r * 160], pictureTexel(0, rows[r])) << "output row " << r;
-    }
     EXPECT_EQ(frameBuffer[6 * 160], 0u);
 }
 

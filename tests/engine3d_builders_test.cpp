@@ -5,8 +5,10 @@
 // column's u, 15 steps on, is 256 - 2^-16 rather than 256 (it reads texel column 255); and only the top
 // pole's faces have exactly zero area, the bottom pole's ring being a hair wide (sin(15 * b) is not 0).
 // The tests expect those values, the ones the arithmetic gives.
+#include <bit>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "startup/startup.h"
 #include "tests/engine3d_support.h"
@@ -207,3 +209,30 @@ TEST_F(Engine3DTest, TorusNamedVerticesFacesAndWinding)
 }
 
 }  // namespace
+
+// The ring angles as exact float bit patterns, worked out from the exact rationals of the double
+// constants with every step cut toward zero to 64 bits.  One degree (pi / 180) is such a step too; the
+// double nearest to it is larger and puts every whole half degree (all 16 angles of n = 16, rings 0, 5,
+// 10, 15 and 20 of n = 25) one float step low, which moves a vertex of the torus by a pixel.
+TEST_F(Engine3DTest, TorusRingAnglesAreExactFloats)
+{
+    struct AngleCase {
+        int32_t n;
+        std::vector<uint32_t> bits;
+    };
+    const AngleCase cases[] = {
+        {16, {0x42b40000, 0x42e10000, 0x43070000, 0x431d8000, 0x43340000, 0x434a8000, 0x43610000, 0x43778000,
+              0x43870000, 0x43924000, 0x439d8000, 0x43a8c000, 0x43b40000, 0x43bf4000, 0x43ca8000, 0x43d5c000}},
+        {25, {0x42b40000, 0x42d0cccc, 0x42ed9999, 0x43053333, 0x43139999, 0x43220000, 0x43306666, 0x433ecccc,
+              0x434d3333, 0x435b9999, 0x436a0000, 0x43786666, 0x43836666, 0x438a9999, 0x4391cccc, 0x43990000,
+              0x43a03333, 0x43a76666, 0x43ae9999, 0x43b5cccc, 0x43bd0000, 0x43c43333, 0x43cb6666, 0x43d29999,
+              0x43d9cccc}},
+    };
+    for (const AngleCase& c : cases) {
+        ASSERT_EQ(c.bits.size(), static_cast<size_t>(c.n));
+        for (int32_t i = 0; i < c.n; ++i) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(torusRingAngle(c.n, i)), c.bits[static_cast<size_t>(i)])
+                << "n " << c.n << " ring " << i << ": " << torusRingAngle(c.n, i);
+        }
+    }
+}

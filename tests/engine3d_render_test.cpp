@@ -1,10 +1,11 @@
-// engine3d_render_test.cpp — whole test worlds like the intro's, rendered and hashed.  With
-// KRADULF6_TEST_PICTURES=<directory> each picture is also written there as a PNG, to be looked at; a
-// changed hash means a changed picture, to be looked at again before its hash is updated here.
+// engine3d_render_test.cpp — whole test worlds like the intro's, rendered and hashed.  Each picture is
+// kept as a PNG in the build's golden-pictures directory, to be looked at; a changed hash writes the new
+// picture beside the old one, to be looked at before its hash is updated here.
 #include <algorithm>
 #include <cmath>
 
 #include "tests/engine3d_support.h"
+#include "tests/golden.h"
 
 namespace {
 
@@ -22,10 +23,9 @@ TEST_F(Engine3DTest, TexturedSphereFromInside)
     setCameraRoll(world->camera, 10);
     GuardedTarget target;
     renderWorld(world, target.pixels());
-    writeTestPicture("engine3d_sphere_inside", target.pixels());
     EXPECT_TRUE(covered(target));
     EXPECT_TRUE(target.guardsIntact());
-    EXPECT_EQ(pictureHash(target.pixels()), 0xb842795dd9eea4c5u);
+    expectPictureHash(goldenPicture("engine3d-sphere-inside", 160, 100, target.pixels()), 0xb842795dd9eea4c5u);
 }
 
 TEST_F(Engine3DTest, HighlightedTubeFromInside)
@@ -36,10 +36,9 @@ TEST_F(Engine3DTest, HighlightedTubeFromInside)
     setCameraTarget(world->camera, 300, -200, 100);
     GuardedTarget target;
     renderWorld(world, target.pixels());
-    writeTestPicture("engine3d_tube_inside", target.pixels());
     EXPECT_TRUE(covered(target));
     EXPECT_TRUE(target.guardsIntact());
-    EXPECT_EQ(pictureHash(target.pixels()), 0x4f5abf23a74ea689u);
+    expectPictureHash(goldenPicture("engine3d-tube-inside", 160, 100, target.pixels()), 0x4f5abf23a74ea689u);
 }
 
 TEST_F(Engine3DTest, HighlightedTubeAlongItsAxis)
@@ -52,9 +51,8 @@ TEST_F(Engine3DTest, HighlightedTubeAlongItsAxis)
     GuardedTarget target;
     target.clear(0);
     renderWorld(world, target.pixels());
-    writeTestPicture("engine3d_tube_axis", target.pixels());
     EXPECT_TRUE(target.guardsIntact());
-    EXPECT_EQ(pictureHash(target.pixels()), 0x10c662bc1f980705u);
+    expectPictureHash(goldenPicture("engine3d-tube-axis", 160, 100, target.pixels()), 0x10c662bc1f980705u);
 }
 
 // The glow-torus scene's shape: a torus seen from inside, and a ring of 50 glows of radius 300 in it.
@@ -77,8 +75,7 @@ TEST_F(Engine3DTest, GlowTorusFromInside)
     setCameraPosition(world->camera, 0, 0, 400);
     setCameraTarget(world->camera, 283, -40, 283);
     renderWorld(world, frameBuffer);
-    writeTestPicture("engine3d_glow_torus_inside", frameBuffer);
-    EXPECT_EQ(pictureHash(frameBuffer), 0x3ec89003e7c66908u);
+    expectPictureHash(goldenPicture("engine3d-glow-torus-inside", 160, 100, frameBuffer), 0x3ec89003e7c66908u);
 }
 
 TEST_F(Engine3DTest, GlowTorusFromAbove)
@@ -88,8 +85,7 @@ TEST_F(Engine3DTest, GlowTorusFromAbove)
     setCameraPosition(world->camera, 0, 1400, 300);
     setCameraTarget(world->camera, 0, 0, 0);
     renderWorld(world, frameBuffer);
-    writeTestPicture("engine3d_glow_torus_above", frameBuffer);
-    EXPECT_EQ(pictureHash(frameBuffer), 0xd958622c52f827a5u);
+    expectPictureHash(goldenPicture("engine3d-glow-torus-above", 160, 100, frameBuffer), 0xd4eb7d3d2db7d151u);
 }
 
 TEST_F(Engine3DTest, EnvironmentMappedTorusFromOutside)
@@ -101,9 +97,8 @@ TEST_F(Engine3DTest, EnvironmentMappedTorusFromOutside)
     GuardedTarget target;
     target.clear(0);
     renderWorld(world, target.pixels());
-    writeTestPicture("engine3d_torus_environment", target.pixels());
     EXPECT_TRUE(target.guardsIntact());
-    EXPECT_EQ(pictureHash(target.pixels()), 0xab738ac593b1f025u);
+    expectPictureHash(goldenPicture("engine3d-torus-environment", 160, 100, target.pixels()), 0xab738ac593b1f025u);
 }
 
 }  // namespace

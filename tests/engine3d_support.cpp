@@ -1,14 +1,9 @@
-// engine3d_support.cpp — fixture, test textures, guarded targets, hashes and PNG output of the 3D
-// engine's tests.
+// engine3d_support.cpp — fixture, test textures and guarded targets of the 3D engine's tests.
 #include "tests/engine3d_support.h"
-
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <cstdlib>
 
-#include "picture_file.h"
 #include "screen_setup.h"
 #include "startup/startup.h"
 #include "texgen/texgen.h"
@@ -76,35 +71,6 @@ bool GuardedTarget::guardsIntact() const
     const auto isMarker = [](PixelRGB p) { return p == marker; };
     return std::all_of(storage_.begin(), storage_.begin() + guardPixels, isMarker) &&
            std::all_of(storage_.begin() + guardPixels + 16000, storage_.end(), isMarker);
-}
-
-uint64_t pictureHash(const PixelRGB* pixels)
-{
-    uint64_t h = 14695981039346656037ull;
-    for (size_t i = 0; i < 16000; ++i) {
-        for (int b = 0; b < 4; ++b) {
-            h = (h ^ (pixels[i] >> (8 * b) & 255)) * 1099511628211ull;
-        }
-    }
-    return h;
-}
-
-void writeTestPicture(const std::string& name, const PixelRGB* pixels, int32_t width, int32_t height)
-{
-    const char* directory = std::getenv("KRADULF6_TEST_PICTURES");
-    if (directory == nullptr) {
-        return;
-    }
-    // Enlarged four times, each pixel a 4 x 4 block, so that single pixels can be told apart.
-    constexpr int32_t zoom = 4;
-    std::vector<uint32_t> enlarged(static_cast<size_t>(width * zoom) * static_cast<size_t>(height * zoom));
-    for (int32_t y = 0; y < height * zoom; ++y) {
-        for (int32_t x = 0; x < width * zoom; ++x) {
-            enlarged[static_cast<size_t>(y * width * zoom + x)] = pixels[static_cast<size_t>(y / zoom * width + x / zoom)];
-        }
-    }
-    const std::string path = std::string(directory) + "/" + name + ".png";
-    EXPECT_TRUE(writePicturePng(path, width * zoom, height * zoom, enlarged.data())) << path;
 }
 
 World* newWorld()

@@ -1,5 +1,5 @@
 // engine3d_support.h — what the 3D engine's tests share: a fixture that starts from a fresh Arena and a
-// 160 x 100 screen, asymmetric test textures, a target with guard zones, picture hashes and PNG output.
+// 160 x 100 screen, asymmetric test textures, and a target with guard zones.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,13 +46,6 @@ public:
 private:
     std::vector<PixelRGB> storage_;
 };
-
-// FNV-1a over the pixels of a 160 x 100 picture.
-uint64_t pictureHash(const PixelRGB* pixels);
-
-// Writes a 160 x 100 picture as <name>.png into the directory named by KRADULF6_TEST_PICTURES, when
-// that variable is set; the pictures of the test worlds are there to be looked at.
-void writeTestPicture(const std::string& name, const PixelRGB* pixels, int32_t width = 160, int32_t height = 100);
 
 // A World record from the Arena, created.
 World* newWorld();

@@ -1,9 +1,10 @@
-// music_accents_test.cpp — the soundtrack lands on the picture's beats: wherever the screen flashes
-// (white on rows 0 and 32 of orders 8-11 and on rows 63 and 0 at every order boundary from order 12 on;
-// the full-screen pictures on rows 0, 1, 8, 9, ... of orders 8-9 and on rows 0, 1, 16, 17, 32, 33, 48,
-// 49 of orders 12-13 and 16 on), a hit starts on the flash's first row: the stream's high-frequency
+// music_accents_test.cpp — the soundtrack lands on the picture's beats: wherever the screen starts to
+// flash (white on rows 0 and 32 of orders 8-11 and on rows 63 and 0 at every order boundary from order 12
+// on; the full-screen pictures on rows 0, 1, 8, 9, ... of orders 8-9 and on rows 0, 1, 16, 17, 32, 33,
+// 48, 49 of orders 12-13 and 16 on), a hit starts on the flash's first row: the stream's high-frequency
 // energy (its first difference) in the 10 ms after the row's first sample is several times that of the
-// 10 ms before.
+// 10 ms before.  A flash's first row is one whose row before, as played, does not flash: from the second
+// order of the main part on, the white flash at an order boundary starts on row 63.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -58,12 +59,16 @@ TEST(MusicAccents, EveryFlashStartsOnAHit)
         return sum / static_cast<double>(count);
     };
     int accents = 0;
+    bool flashing = false;  // the row before, as played
     for (int played = 8; played < orders; ++played) {
         const uint32_t order = played < 24 ? static_cast<uint32_t>(played) : static_cast<uint32_t>(played - 12);
         const std::set<int> rows = flashRows(order);
-        for (int r : rows) {
-            if (r != 0 && rows.count(r - 1) != 0) {
-                continue;  // the second row of a two-row flash
+        for (int r = 0; r < 64; ++r) {
+            const bool flash = rows.count(r) != 0;
+            const bool starts = flash && !flashing;
+            flashing = flash;
+            if (!starts) {
+                continue;
             }
             const int64_t at = leadingSilenceSamples + (played * 64 + r) * rowSamples;
             const double ratio = edgeEnergy(at, 441) / (edgeEnergy(at - 441, 441) + 1.0);
@@ -71,7 +76,7 @@ TEST(MusicAccents, EveryFlashStartsOnAHit)
             ++accents;
         }
     }
-    // Orders 8 and 9: 8 each; 10 and 11: 2 each; from 12 on rows 0 and 63, and 16, 32 and 48 where the
-    // pictures flash (all but orders 14 and 15).
-    EXPECT_EQ(accents, 2 * 8 + 2 * 2 + 20 * 5 + 4 * 2);
+    // Orders 8 and 9: 8 each; 10 and 11: 2 each.  Orders 12-23 and the loop again: row 63, and 16, 32 and
+    // 48 where the pictures flash (all but orders 14 and 15); row 0 only the first time of order 12.
+    EXPECT_EQ(accents, 2 * 8 + 2 * 2 + 1 + 2 * (10 * 4 + 2 * 1));
 }

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +53,9 @@ MusicPlayer referencePlayer{};
 }  // namespace
 
 // The device gets the same stream as the offline render, byte for byte, and the sample it reports as
-// heard moves on, never back, and never past what it was handed.
+// heard moves on, never back, and never past what it was handed.  The disk driver writes whatever the
+// device plays, so its file may open with buffers of silence played while the device was still paused
+// (how many depends on when SDL's thread first ran): the stream is the file's last `handed` frames.
 TEST(MusicAudio, DeviceStreamIsTheOfflineRenderAndItsClockMovesOn)
 {
     const std::string file = scratch("disk.raw");
@@ -75,23 +78,28 @@ TEST(MusicAudio, DeviceStreamIsTheOfflineRenderAndItsClockMovesOn)
         ASSERT_GE(heard, previous);
         previous = heard;
     }
-    const uint32_t position = audioPositionAt(previous);
-    EXPECT_EQ(position, musicKitPositionAt(devicePlayer.shape, 0, previous));
     audioClose();
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_DISKAUDIOFILE");
+    const int64_t handed = audioHandedSamples();
+    ASSERT_LE(previous, handed);
+    EXPECT_EQ(audioPositionAt(previous), musicKitPositionAt(devicePlayer.shape, 0, previous));
 
     const std::vector<uint8_t> written = readFile(file);
     std::remove(file.c_str());
-    ASSERT_GE(written.size(), static_cast<size_t>(previous) * 4);
+    const size_t streamBytes = static_cast<size_t>(handed) * 4;
+    ASSERT_GE(written.size(), streamBytes);
+    const size_t paused = written.size() - streamBytes;
+    EXPECT_TRUE(std::all_of(written.begin(), written.begin() + static_cast<ptrdiff_t>(paused),
+                            [](uint8_t b) { return b == 0; }));
     ASSERT_TRUE(musicPlayerLoad(referencePlayer, m.data(), static_cast<uint32_t>(m.size())));
     musicPlayerStart(referencePlayer, 0);
     referencePlayer.volume = 63;
-    std::vector<int16_t> reference(written.size() / 2);
+    std::vector<int16_t> reference(static_cast<size_t>(handed) * 2);
     fpuDefaultMode();  // as on the device's thread
-    musicPlayerRender(referencePlayer, reference.data(), reference.size() / 2);
+    musicPlayerRender(referencePlayer, reference.data(), static_cast<size_t>(handed));
     fpuInit();
-    EXPECT_EQ(std::memcmp(written.data(), reference.data(), reference.size() * 2), 0);
+    EXPECT_EQ(std::memcmp(written.data() + paused, reference.data(), streamBytes), 0);
     musicPlayerRelease(devicePlayer);
     musicPlayerRelease(referencePlayer);
 }

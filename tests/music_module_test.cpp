@@ -1,6 +1,6 @@
 // music_module_test.cpp — the soundtrack module: made by the composer from its score, shaped as the
-// schedule needs it (orders, restart, channels, patterns, speed, tempo, no effects), and decoded by
-// libxmp the same way.
+// schedule needs it (orders, restart, channels, patterns, speed, tempo, no effect that changes the
+// timing), and decoded by libxmp the same way.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <xmp.h>
@@ -37,6 +37,15 @@ uint32_t dword(const std::vector<uint8_t>& b, size_t at)
     return word(b, at) | word(b, at + 2) << 16;
 }
 
+// The effects that would move a row or an order away from the timing rule: position jump (B), pattern
+// break (D), speed or tempo (F), pattern loop (E6x) and pattern delay (EEx).  libxmp keeps these
+// numbers for an XM's effects.
+bool changesTiming(uint8_t effect, uint8_t parameter)
+{
+    return effect == 0x0B || effect == 0x0D || effect == 0x0F ||
+           (effect == 0x0E && ((parameter >> 4) == 0x6 || (parameter >> 4) == 0xE));
+}
+
 std::vector<uint8_t> embedded()
 {
     const std::span<const uint8_t> m = soundtrackModule();
@@ -59,9 +68,9 @@ TEST(MusicModule, ComposerRemakesTheCommittedModuleByteForByte)
     EXPECT_TRUE(embedded() == committed) << "the executable carries another module than data/soundtrack.xm";
 }
 
-// Walks the file as FastTracker 2 lays it out: header, 14 patterns of 64 rows whose cells hold only
-// notes, instruments and set-volume values, then 6 instruments with 8-bit samples.
-TEST(MusicModule, FileHasTheSongsShapeAndNoEffects)
+// Walks the file as FastTracker 2 lays it out: header, 14 patterns of 64 rows whose cells hold notes,
+// instruments, volumes and effects that keep the timing, then 6 instruments with 8-bit samples.
+TEST(MusicModule, FileHasTheSongsShapeAndKeepsTheTiming)
 {
     const std::vector<uint8_t> m = embedded();
     ASSERT_GT(m.size(), 336u);
@@ -88,7 +97,6 @@ TEST(MusicModule, FileHasTheSongsShapeAndNoEffects)
         for (size_t c = cells; c < end; ++count) {
             const uint8_t first = m.at(c++);
             ASSERT_TRUE(first & 0x80) << "pattern " << p << ": unpacked cell";
-            EXPECT_EQ(first & 0x18, 0) << "pattern " << p << " cell " << count << ": effect command";
             if (first & 1) {
                 const uint8_t note = m.at(c++);
                 EXPECT_TRUE(note >= 1 && note <= 97) << "pattern " << p;
@@ -99,8 +107,12 @@ TEST(MusicModule, FileHasTheSongsShapeAndNoEffects)
             }
             if (first & 4) {
                 const uint8_t volume = m.at(c++);
-                EXPECT_TRUE(volume >= 0x10 && volume <= 0x50) << "pattern " << p << ": volume-column effect";
+                EXPECT_GE(volume, 0x10) << "pattern " << p << ": an empty volume column written";
             }
+            const uint8_t effect = first & 8 ? m.at(c++) : 0;
+            const uint8_t parameter = first & 16 ? m.at(c++) : 0;
+            EXPECT_FALSE(changesTiming(effect, parameter))
+                << "pattern " << p << " cell " << count << ": effect " << int{effect} << " " << int{parameter};
         }
         EXPECT_EQ(count, 64u * 8u) << "pattern " << p << " cells";
         at = end;
@@ -146,7 +158,8 @@ TEST(MusicModule, LibxmpDecodesTheSameShape)
             const xmp_track& track = *mod.xxt[mod.xxp[p]->index[ch]];
             for (int r = 0; r < track.rows; ++r) {
                 const xmp_event& e = track.event[r];
-                EXPECT_EQ(e.fxt | e.fxp | e.f2t | e.f2p, 0) << "pattern " << p << " channel " << ch << " row " << r;
+                EXPECT_FALSE(changesTiming(e.fxt, e.fxp) || changesTiming(e.f2t, e.f2p))
+                    << "pattern " << p << " channel " << ch << " row " << r;
             }
         }
     }

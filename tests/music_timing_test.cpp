@@ -10,6 +10,7 @@
 #include "data/data.h"
 #include "music/music.h"
 #include "platform/music_player.h"
+#include "platform/pc.h"
 #include "platform/platform.h"
 
 namespace {
@@ -149,10 +150,14 @@ TEST(MusicTiming, StartAndStopOverTheSilentClock)
     loadMusic(m.data(), static_cast<uint32_t>(m.size()));
     EXPECT_EQ(music.moduleLength, m.size());
     EXPECT_TRUE(std::equal(m.begin(), m.end(), music.MusicModuleBuffer.begin()));
+    const int64_t before = monotonicNowNs();
     startMusic(0);
     const int32_t t = demoTime();
+    const int64_t elapsed = monotonicNowNs() - before;
     EXPECT_GE(t, -288);
-    EXPECT_LT(t, -288 + 4004);  // well within a second of the start
+    // No further on than the time the two calls took (4004 units a second, however slow the machine),
+    // and the two buffers a sound device may have taken ahead of it.
+    EXPECT_LE(t, -288 + elapsed * 4004 / 1000000000 + 2 * 512 * 4004 / 44100 + 1) << elapsed << " ns";
     pollMusicPosition();
     EXPECT_EQ(music.musicOrder, 0u);
     EXPECT_EQ(music.musicRow, 0u);

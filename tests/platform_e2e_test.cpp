@@ -98,10 +98,23 @@ TEST(Recorder, ConsoleShowsTheCreditLineProgressMarksAndTheExitWord)
     std::string marks = r.out.substr(sizeof creditLine - 1, r.out.size() - (sizeof creditLine - 1) - (sizeof exitWord - 1));
     for (const std::string mark : {"\u2219", "\u25A0"}) {
         for (size_t at; (at = marks.find(mark)) != std::string::npos;) {
-            marks.erase(at, mark.size());
+            marks.replace(at, mark.size(), "x");
         }
     }
-    EXPECT_EQ(marks, "") << "only progress marks between the credit line and the exit word";
+    // The 80-column console wraps the marks into lines of 80, and the mode set before the picture
+    // ends the last line, so that the exit word begins one of its own.
+    ASSERT_GE(marks.size(), 2u);
+    EXPECT_EQ(marks.substr(marks.size() - 2), "\n\r");
+    std::string lineEnds;
+    for (size_t at; (at = marks.find("\n\r")) != std::string::npos;) {
+        EXPECT_EQ(marks.substr(0, at).find_first_not_of('x'), std::string::npos) << marks.substr(0, at);
+        lineEnds += std::to_string(at) + " ";
+        marks.erase(0, at + 2);
+    }
+    EXPECT_EQ(marks.find_first_not_of('x'), std::string::npos)
+        << "only progress marks and line ends between the credit line and the exit word";
+    EXPECT_EQ(marks, "");
+    EXPECT_EQ(lineEnds, "80 80 37 ") << "197 marks in lines of 80";
 }
 
 struct LogLine {

@@ -56,6 +56,25 @@ TEST(CommandLineParse, AcceptedLinesGiveTheirConfiguration)
     }
 }
 
+TEST(CommandLineParse, TheColourModeIsTheTerminals)
+{
+    struct Case {
+        const char* line;
+        TerminalColours colours;
+    };
+    for (const Case& c : std::vector<Case>{{"", TerminalColours::automatic},
+                                           {"--color auto", TerminalColours::automatic},
+                                           {"--color palette", TerminalColours::palette},
+                                           {"--color=truecolor", TerminalColours::trueColour},
+                                           {"--color 256", TerminalColours::indexed256},
+                                           {"--color 256 --color palette", TerminalColours::palette}}) {
+        const CommandLine r = parse(c.line);
+        ASSERT_EQ(r.action, CommandLine::Action::run) << c.line << ": " << r.message;
+        EXPECT_EQ(r.config.backend, Backend::terminal) << c.line;
+        EXPECT_EQ(r.config.terminalColours, c.colours) << c.line;
+    }
+}
+
 TEST(CommandLineParse, HelpAndVersionAnswerWhateverFollows)
 {
     EXPECT_EQ(parse("--help").action, CommandLine::Action::help);
@@ -85,6 +104,11 @@ TEST(CommandLineParse, BadLinesAreRefusedWithOneLineThatSaysWhy)
              {"--record out --window", "--record and --window exclude each other"},
              {"--fps 30", "--fps and --seconds belong to --record"},
              {"--window --seconds 3", "--fps and --seconds belong to --record"},
+             {"--color", "--color needs auto, palette, truecolor or 256"},
+             {"--color Palette", "--color takes auto, palette, truecolor or 256"},
+             {"--color 16", "--color takes auto, palette, truecolor or 256"},
+             {"--color palette --window", "--color belongs to the terminal"},
+             {"--record out --color 256", "--color belongs to the terminal"},
          }) {
         const CommandLine r = parse(c.line);
         EXPECT_EQ(r.action, CommandLine::Action::refuse) << c.line;

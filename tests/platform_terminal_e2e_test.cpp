@@ -2,6 +2,10 @@
 // every way out restoring the terminal before "dork!".
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
+#include "terminal_emulator.h"
 #include "tmux.h"
 
 namespace {
@@ -27,6 +31,16 @@ void expectRestored(const TmuxSession& t)
     EXPECT_LT(creditAt, dorkAt);
     EXPECT_EQ(s.find_first_not_of(" \n", 0), creditAt) << "nothing before the credit line";
     EXPECT_EQ(s.substr(dorkAt, 12), "dork!\nEXIT=0");
+    EXPECT_EQ(s[dorkAt - 1], '\n') << "the exit word on a line of its own";
+    // The DOS console is 80 columns wide: its lines wrap there, whatever the terminal's width.
+    std::istringstream lines(s.substr(0, dorkAt));
+    int progressLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        const auto characters = std::count_if(line.begin(), line.end(), [](char c) { return (c & 0xC0) != 0x80; });
+        EXPECT_LE(characters, 80) << line;
+        progressLines += characters == 80;
+    }
+    EXPECT_GE(progressLines, 2) << "the progress marks fill whole lines\n" << s;
 }
 
 class ExitWay : public testing::TestWithParam<const char*> {};
@@ -46,7 +60,16 @@ TEST(Terminal, OtherKeysAndCursorKeysDoNotEndIt)
     TmuxSession t(binary());
     ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }));
     t.keys("a Up Left F1 Space x");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The keyboard is read once a frame: when the picture has moved on twice since the keys went in,
+    // the program has read them.
+    std::string before = t.screenWithColours();
+    int changes = 0;
+    EXPECT_TRUE(t.waitFor([&] {
+        const std::string now = t.screenWithColours();
+        changes += now != before;
+        before = now;
+        return changes >= 2;
+    })) << t.screen();
     EXPECT_TRUE(pictureShown(t));
     t.keys("Escape");
     expectRestored(t);
@@ -105,6 +128,114 @@ TEST(Terminal, TheScreenIsRelaidWhenTheTerminalChangesSize)
     t.keys("Escape");
     ASSERT_TRUE(t.waitForText("EXIT=0"));  // the credit line wrapped in the narrow terminal
     EXPECT_EQ(t.query("#{alternate_on}#{cursor_flag}"), "01");
+}
+
+// The pane as the tests' terminal sees it: capture-pane's cells with their colours, row by row.
+TerminalEmulator paneCells(const TmuxSession& t, int columns, int rows)
+{
+    TerminalEmulator e(columns, rows);
+    std::istringstream lines(t.tmux("capture-pane -p -e -N"));  // -N: trailing spaces too
+    int row = 0;
+    for (std::string line; row < rows && std::getline(lines, line); ++row) {
+        e.feed("\x1b[" + std::to_string(row + 1) + "H" + line);
+    }
+    return e;
+}
+
+// Which colour codes a capture shows in the picture: 24-bit, the 256-colour cube and ramp (index 16,
+// the cube's black, is the surround's in both indexed modes), or the 16 indexed colours.
+std::string modeOf(const std::string& capture)
+{
+    std::set<std::string> kinds;
+    for (size_t at = 0; (at = capture.find("\x1b[", at)) != std::string::npos;) {
+        const size_t end = capture.find('m', at);
+        std::vector<int> n;
+        std::istringstream params(capture.substr(at + 2, end - at - 2));
+        for (std::string p; std::getline(params, p, ';');) {
+            n.push_back(p.empty() ? 0 : std::stoi(p));
+        }
+        for (size_t k = 0; k < n.size(); ++k) {
+            if ((n[k] == 38 || n[k] == 48) && k + 1 < n.size()) {
+                if (n[k + 1] == 2) {
+                    kinds.insert("truecolor");
+                    k += 4;
+                } else {
+                    kinds.insert(k + 2 < n.size() && n[k + 2] != 16 ? "256" : "");
+                    k += 2;
+                }
+            } else if ((n[k] >= 30 && n[k] <= 37) || (n[k] >= 40 && n[k] <= 47) || (n[k] >= 90 && n[k] <= 97) ||
+                       (n[k] >= 100 && n[k] <= 107)) {
+                kinds.insert("palette");
+            }
+        }
+        at = end;
+    }
+    kinds.erase("");
+    return kinds.size() == 1 ? *kinds.begin() : "mixed";
+}
+
+struct ModeCase {
+    const char* option;
+    const char* capturedAs;  // what capture-pane shows of the picture's colours
+};
+
+class ColourModeInTmux : public testing::TestWithParam<ModeCase> {};
+
+// The picture on a black surround in every mode: the rows above and below it and the columns beside it.
+TEST_P(ColourModeInTmux, ShowsThePictureOnBlack)
+{
+    TmuxSession t(binary() + " --color " + GetParam().option);
+    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); })) << t.screen();
+    // Wait for a frame with something in it.
+    ASSERT_TRUE(t.waitFor([&] {
+        const TerminalEmulator e = paneCells(t, 170, 55);
+        std::set<uint32_t> colours;
+        for (int r = 2; r < 52; ++r) {
+            for (int c = 5; c < 165; ++c) {
+                colours.insert(e.shows(r, c).first);
+                colours.insert(e.shows(r, c).second);
+            }
+        }
+        return colours.size() >= 3;
+    })) << t.screenWithColours();
+    const TerminalEmulator e = paneCells(t, 170, 55);
+    ASSERT_EQ(e.fault, "");
+    for (int r = 0; r < 55; ++r) {
+        for (int c = 0; c < 170; ++c) {
+            if (r < 2 || r >= 52 || c < 5 || c >= 165) {
+                ASSERT_EQ(e.shows(r, c), std::make_pair(0u, 0u)) << "surround cell " << r << "," << c;
+            }
+        }
+    }
+    EXPECT_EQ(modeOf(t.screenWithColours()), GetParam().capturedAs);
+    t.keys("Escape");
+    expectRestored(t);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ColourModeInTmux,
+                         testing::Values(ModeCase{"palette", "palette"}, ModeCase{"truecolor", "truecolor"},
+                                         ModeCase{"256", "256"}),
+                         [](const testing::TestParamInfo<ModeCase>& mode) {
+                             return std::string(mode.param.option == std::string("256") ? "indexed256" : mode.param.option);
+                         });
+
+// After the program, the pane's own input: anything the terminal answered and nobody read would be here.
+constexpr char leftOver[] = "; stty -icanon -echo min 0 time 5; echo LEFT[\\$(head -c 100 | od -An -tx1 | tr -d ' ')]";
+
+// tmux answers no OSC 4 colour query: auto takes 24-bit colour from COLORTERM, else the 256 colours,
+// and every answer of the terminal is read.
+TEST(Terminal, AutoChoosesAModeAndLeavesNoAnswerUnread)
+{
+    for (const auto& [environment, mode] : {std::pair{"LANG=C.UTF-8 COLORTERM=truecolor", "truecolor"},
+                                            std::pair{"LANG=C.UTF-8 COLORTERM=", "256"}}) {
+        TmuxSession t(binary() + " --color auto" + leftOver, 170, 55, environment);
+        ASSERT_TRUE(t.waitFor([&] { return pictureShown(t) && t.screenWithColours().find("\xE2\x96") != std::string::npos; }))
+            << t.screen();
+        EXPECT_EQ(modeOf(t.screenWithColours()), mode) << environment;
+        t.keys("Escape");
+        ASSERT_TRUE(t.waitForText("LEFT[")) << t.screen();
+        EXPECT_NE(t.screen().find("LEFT[]"), std::string::npos) << t.screen();
+    }
 }
 
 }  // namespace

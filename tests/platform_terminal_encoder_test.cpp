@@ -1,109 +1,74 @@
-// The terminal encoder: layout, and output that a terminal turns back into exactly the picture.
+// The terminal encoder: layout, and output that a terminal turns back into exactly the picture, in
+// every colour mode, at every size, with the surround black.
 #include <gtest/gtest.h>
 
-#include <map>
-#include <sstream>
 #include <random>
 
 #include "platform/terminal_encoder.h"
+#include "recorded_show.h"
+#include "terminal_emulator.h"
 
 namespace {
 
-// A minimal terminal: cursor moves (CUP, CUF), SGR colours (24-bit and 256), "▀" and " ", and the
-// synchronized-update brackets, which must enclose every frame.
-struct FakeTerminal {
-    struct Cell {
-        int64_t upper = -1;
-        int64_t lower = -1;
-    };
-    int row = 0, column = 0;
-    int64_t fg = -1, bg = -1;
-    std::map<std::pair<int, int>, Cell> cells;
-    int clears = 0;
+constexpr ColourMode allModes[] = {ColourMode::palette, ColourMode::trueColour, ColourMode::indexed256};
 
-    static std::vector<int> numbers(const std::string& s)
-    {
-        std::vector<int> out;
-        std::stringstream in(s);
-        for (std::string n; std::getline(in, n, ';');) {
-            out.push_back(n.empty() ? 0 : std::stoi(n));
-        }
-        return out;
-    }
-
-    void feed(const std::string& bytes)
-    {
-        ASSERT_EQ(bytes.rfind("\x1b[?2026h", 0), 0u);
-        ASSERT_EQ(bytes.substr(bytes.size() - 8), "\x1b[?2026l");
-        const std::string body = bytes.substr(8, bytes.size() - 16);
-        for (size_t i = 0; i < body.size();) {
-            if (body[i] == '\x1b') {
-                ASSERT_EQ(body[i + 1], '[');
-                size_t end = i + 2;
-                while (!(body[end] >= 0x40 && body[end] <= 0x7E)) {
-                    ++end;
-                }
-                const std::string params = body.substr(i + 2, end - i - 2);
-                const std::vector<int> n = numbers(params);
-                switch (body[end]) {
-                case 'H': row = n[0] - 1; column = n[1] - 1; break;
-                case 'C': column += n.empty() ? 1 : n[0]; break;
-                case 'J': cells.clear(); ++clears; break;
-                case 'm': sgr(n); break;
-                default: FAIL() << "unexpected sequence " << params << body[end];
-                }
-                i = end + 1;
-            } else if (body.compare(i, 3, "\xE2\x96\x80") == 0) {
-                cells[{row, column++}] = Cell{fg, bg};
-                i += 3;
-            } else {
-                ASSERT_EQ(body[i], ' ');
-                cells[{row, column++}] = Cell{bg, bg};
-                i += 1;
-            }
-        }
-    }
-
-    void sgr(const std::vector<int>& n)
-    {
-        for (size_t k = 0; k < n.size();) {
-            if (n[k] == 0) {
-                fg = bg = -1;
-                ++k;
-            } else if ((n[k] == 38 || n[k] == 48) && n[k + 1] == 2) {
-                (n[k] == 38 ? fg : bg) = n[k + 2] << 16 | n[k + 3] << 8 | n[k + 4];
-                k += 5;
-            } else if ((n[k] == 38 || n[k] == 48) && n[k + 1] == 5) {
-                (n[k] == 38 ? fg : bg) = 1000000000 + n[k + 2];  // a palette index, kept apart from RGB
-                k += 3;
-            } else {
-                FAIL() << "unexpected SGR " << n[k];
-            }
-        }
-    }
-};
-
-Picture randomPicture(uint32_t seed, int colours)
+const char* nameOf(ColourMode mode)
 {
-    std::mt19937 random(seed);
-    Picture p{};
-    for (auto& pixel : p) {
-        pixel = static_cast<uint32_t>(random() % static_cast<uint32_t>(colours)) * 0x0A1B2Cu & 0xFFFFFF;
+    switch (mode) {
+    case ColourMode::palette: return "palette";
+    case ColourMode::trueColour: return "truecolor";
+    case ColourMode::indexed256: return "256";
     }
-    return p;
+    return "?";
 }
 
-void expectShows(const FakeTerminal& t, const TerminalLayout& l, const Picture& p)
+// The colour a terminal shows for a colour of the picture in each mode.
+uint32_t expectedColour(ColourMode mode, uint32_t rgb)
 {
-    for (int r = 0; r < l.pictureHeight / 2; ++r) {
-        for (int c = 0; c < l.pictureWidth; ++c) {
-            const int x = c * 160 / l.pictureWidth;
-            const auto it = t.cells.find({l.top + r, l.left + c});
-            ASSERT_NE(it, t.cells.end()) << r << "," << c;
-            ASSERT_EQ(it->second.upper, p[static_cast<size_t>(2 * r * 100 / l.pictureHeight * 160 + x)]) << r << "," << c;
-            ASSERT_EQ(it->second.lower, p[static_cast<size_t>((2 * r + 1) * 100 / l.pictureHeight * 160 + x)]) << r << "," << c;
+    return mode == ColourMode::indexed256 ? TerminalEmulator::standardPaletteEntry(nearest256(rgb)) : rgb;
+}
+
+ScreenFrame randomFrame(uint32_t seed, int colours)
+{
+    std::mt19937 random(seed);
+    ScreenFrame f{};
+    for (auto& c : f.colours) {
+        c = random() & 0xFFFFFF;
+    }
+    for (auto& n : f.colourNumbers) {
+        n = static_cast<uint8_t>(random() % static_cast<uint32_t>(colours));
+    }
+    return f;
+}
+
+// Every cell of the picture shows its two pixels, and every cell around it is black.
+::testing::AssertionResult showsFrame(const TerminalEmulator& t, const TerminalLayout& l, ColourMode mode,
+                                      const ScreenFrame& f)
+{
+    if (!t.fault.empty()) {
+        return ::testing::AssertionFailure() << "terminal: " << t.fault;
+    }
+    for (int row = 0; row < t.rows; ++row) {
+        for (int column = 0; column < t.columns; ++column) {
+            const int r = row - l.top;
+            const int c = column - l.left;
+            std::pair<uint32_t, uint32_t> want{0, 0};
+            if (r >= 0 && r < l.pictureHeight / 2 && c >= 0 && c < l.pictureWidth) {
+                const int x = c * pictureWidth / l.pictureWidth;
+                const auto pixel = [&](int y) {
+                    const int source = y * pictureHeight / l.pictureHeight;
+                    return expectedColour(mode, f.colours[f.colourNumbers[static_cast<size_t>(source * pictureWidth + x)]]);
+                };
+                want = {pixel(2 * r), pixel(2 * r + 1)};
+            }
+            if (t.shows(row, column) != want) {
+                return ::testing::AssertionFailure()
+                       << "cell " << row << "," << column << " shows " << std::hex << t.shows(row, column).first << "/"
+                       << t.shows(row, column).second << ", not " << want.first << "/" << want.second;
+            }
         }
     }
+    return ::testing::AssertionSuccess();
 }
 
 TEST(TerminalLayout, FitsCentresOrRefuses)
@@ -130,59 +95,131 @@ TEST(TerminalLayout, FitsCentresOrRefuses)
     }
 }
 
-TEST(TerminalEncoder, EveryFrameReproducesThePictureAtAnySize)
+// Random frames of few and of many colours, each mode, sizes with and without a surround.
+TEST(TerminalEncoder, EveryFrameReproducesThePictureOnBlackInEveryModeAndSize)
 {
-    for (const auto& [columns, rows] : {std::pair{170, 55}, std::pair{80, 24}, std::pair{160, 50}}) {
-        TerminalEncoder encoder{};
-        const TerminalLayout layout = terminalLayoutFor(columns, rows);
-        terminalEncoderReset(encoder, layout, ColourMode::trueColour);
-        FakeTerminal terminal;
-        for (uint32_t frame = 0; frame < 4; ++frame) {
-            const Picture p = randomPicture(frame, frame == 2 ? 2 : 16);
-            terminal.feed(terminalEncodeFrame(encoder, p));
-            expectShows(terminal, layout, p);
+    for (const ColourMode mode : allModes) {
+        for (const auto& [columns, rows] : {std::pair{170, 55}, std::pair{80, 24}, std::pair{160, 50}, std::pair{33, 11}}) {
+            TerminalEncoder encoder{};
+            const TerminalLayout layout = terminalLayoutFor(columns, rows);
+            terminalEncoderReset(encoder, layout, mode);
+            TerminalEmulator terminal(columns, rows);
+            for (uint32_t frame = 0; frame < 6; ++frame) {
+                const ScreenFrame f = randomFrame(frame % 3, frame == 2 ? 2 : 16);
+                terminal.feed(terminalEncodeFrame(encoder, f));
+                ASSERT_TRUE(showsFrame(terminal, layout, mode, f)) << nameOf(mode) << " " << columns << "x" << rows
+                                                                   << " frame " << frame;
+            }
+            EXPECT_EQ(terminal.clears, 1) << "only the first frame clears the screen";
+            EXPECT_FALSE(terminal.synchronized);
         }
-        EXPECT_EQ(terminal.clears, 1) << "only the first frame clears the screen";
     }
 }
 
-TEST(TerminalEncoder, SendsOnlyWhatChanged)
+TEST(TerminalEncoder, SendsOnlyWhatChangedByTheShortestMove)
 {
-    TerminalEncoder encoder{};
-    terminalEncoderReset(encoder, terminalLayoutFor(160, 50), ColourMode::trueColour);
-    Picture p = randomPicture(7, 16);
-    const size_t full = terminalEncodeFrame(encoder, p).size();
-    EXPECT_EQ(terminalEncodeFrame(encoder, p), "") << "an unchanged frame sends nothing";
-    p[160 * 37 + 81] ^= 0x00FFFFFF;
-    const std::string one = terminalEncodeFrame(encoder, p);
-    EXPECT_LT(one.size(), 80u) << "one changed cell: a move, its colours and the glyph";
-    EXPECT_NE(one.find("\x1b[19;82H"), std::string::npos);
-    EXPECT_GT(full, 8000u);
-}
-
-TEST(TerminalEncoder, RepeatedColoursAreNotSentAgain)
-{
-    TerminalEncoder encoder{};
-    terminalEncoderReset(encoder, terminalLayoutFor(160, 50), ColourMode::trueColour);
-    Picture p{};
-    p.fill(0x102030);
-    const std::string out = terminalEncodeFrame(encoder, p);
-    size_t colourCodes = 0;
-    for (size_t at = 0; (at = out.find("m", at)) != std::string::npos; ++at) {
-        colourCodes += out.compare(at - 2, 2, "[0") != 0;
+    for (const ColourMode mode : allModes) {
+        TerminalEncoder encoder{};
+        terminalEncoderReset(encoder, terminalLayoutFor(160, 50), mode);
+        ScreenFrame f = randomFrame(7, 16);
+        const size_t full = terminalEncodeFrame(encoder, f).size();
+        EXPECT_EQ(terminalEncodeFrame(encoder, f), "") << "an unchanged frame sends nothing";
+        f.colourNumbers[160 * 37 + 81] ^= 1;
+        const std::string one = terminalEncodeFrame(encoder, f);
+        EXPECT_LT(one.size(), 70u) << "one changed cell: a move, its colours and the glyph";
+        EXPECT_NE(one.find("\x1b[19;82H"), std::string::npos) << nameOf(mode);
+        EXPECT_GT(full, 8000u);
     }
-    EXPECT_EQ(colourCodes, 1u) << "one colour for a uniform picture";
 }
 
-TEST(TerminalEncoder, The256ColourModeUsesThePaletteAndItsNearestEntries)
+// The cursor's way from one changed cell to the next, from the end of the last cell drawn.
+TEST(TerminalEncoder, TheCursorTakesTheShortestWay)
 {
+    struct Case {
+        int fromRow, fromColumn, toRow, toColumn;
+        const char* move;
+    };
+    const Case cases[] = {
+        {10, 20, 10, 30, "\x1b[9C"},        // on along the row
+        {10, 20, 10, 23, "  "},             // two unchanged black cells drawn again are shorter
+        {10, 20, 11, 0, "\r\n"},            // the start of the next row
+        {10, 20, 11, 2, "\r\n\x1b[2C"},
+        {10, 20, 11, 21, "\x1b[B"},          // straight down: the cursor stands after the cell drawn
+        {10, 20, 11, 20, "\x1b[B\x1b[D"},
+        {10, 20, 40, 100, "\x1b[41;101H"},
+        {10, 159, 11, 3, "\r\n\x1b[3C"},     // from a pending wrap at the last column
+    };
+    for (const Case& c : cases) {
+        ScreenFrame f{};
+        f.colours[1] = 0xFFFFFF;
+        TerminalEncoder encoder{};
+        terminalEncoderReset(encoder, terminalLayoutFor(160, 50), ColourMode::trueColour);
+        terminalEncodeFrame(encoder, f);
+        f.colourNumbers[static_cast<size_t>(2 * c.fromRow * 160 + c.fromColumn)] = 1;
+        f.colourNumbers[static_cast<size_t>(2 * c.toRow * 160 + c.toColumn)] = 1;
+        const std::string out = terminalEncodeFrame(encoder, f);
+        const std::string glyph = "\xE2\x96\x80";
+        const size_t first = out.find(glyph);
+        ASSERT_NE(first, std::string::npos);
+        const size_t second = out.find(glyph, first + 3);
+        ASSERT_NE(second, std::string::npos);
+        EXPECT_EQ(out.substr(first + 3, second - first - 3), c.move)
+            << c.fromRow << "," << c.fromColumn << " to " << c.toRow << "," << c.toColumn;
+    }
+}
+
+// Two colours in stripes of every orientation: the glyphs alone tell them apart after one colour code.
+TEST(TerminalEncoder, TheGlyphsReuseTheColoursInForce)
+{
+    ScreenFrame f{};
+    f.colours[0] = 0x102030;
+    f.colours[1] = 0xC0B0A0;
+    for (int y = 0; y < pictureHeight; ++y) {
+        for (int x = 0; x < pictureWidth; ++x) {
+            const int pattern = x / 4 % 4;  // upper only, lower only, both, neither
+            const bool upper = y % 2 == 0;
+            f.colourNumbers[static_cast<size_t>(y * pictureWidth + x)] =
+                static_cast<uint8_t>(pattern == 0 ? upper : pattern == 1 ? !upper : pattern == 2);
+        }
+    }
+    for (const ColourMode mode : allModes) {
+        TerminalEncoder encoder{};
+        terminalEncoderReset(encoder, terminalLayoutFor(160, 50), mode);
+        const std::string out = terminalEncodeFrame(encoder, f);
+        EXPECT_LE(std::count(out.begin(), out.end(), 'm'), 3) << nameOf(mode) << ": the clear, then one or two colours";
+        EXPECT_LT(out.size(), 8000u * 5 / 2 + 50 * 10) << nameOf(mode) << ": a glyph a cell, a line break a row";
+    }
+}
+
+TEST(TerminalEncoder, AFlashInPaletteModeIsOnePaletteWriteAndNoCell)
+{
+    ScreenFrame f = randomFrame(3, 16);
     TerminalEncoder encoder{};
-    terminalEncoderReset(encoder, terminalLayoutFor(160, 50), ColourMode::palette256);
-    Picture p{};
-    p.fill(0xFF0000);
-    const std::string out = terminalEncodeFrame(encoder, p);
-    EXPECT_NE(out.find("48;5;196"), std::string::npos);
-    EXPECT_EQ(out.find("8;2;"), std::string::npos);
+    terminalEncoderReset(encoder, terminalLayoutFor(160, 50), ColourMode::palette);
+    TerminalEmulator terminal(160, 50);
+    terminal.feed(terminalEncodeFrame(encoder, f));
+    for (auto& c : f.colours) {
+        c |= 0x404040;
+    }
+    f.colours[5] = f.colours[4];
+    const std::string flash = terminalEncodeFrame(encoder, f);
+    EXPECT_LT(flash.size(), 16 * 20 + 30u);
+    EXPECT_EQ(flash.find("\xE2\x96"), std::string::npos) << "no glyph";
+    const int before = terminal.paletteSets;
+    terminal.feed(flash);
+    EXPECT_EQ(terminal.paletteSets, before + 1) << "one OSC 4 for all the changed entries";
+    EXPECT_TRUE(showsFrame(terminal, terminalLayoutFor(160, 50), ColourMode::palette, f));
+    f.colours[7] ^= 0x010101;
+    EXPECT_EQ(terminalEncodeFrame(encoder, f), "\x1b[?2026h\x1b]4;7;rgb:" + [&] {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%02x/%02x/%02x", f.colours[7] >> 16 & 255, f.colours[7] >> 8 & 255,
+                      f.colours[7] & 255);
+        return std::string(hex);
+    }() + "\x1b\\\x1b[?2026l") << "one entry changed: only that entry";
+}
+
+TEST(TerminalEncoder, The256ColourModeUsesTheCubeAndTheGreyRamp)
+{
     struct Case {
         uint32_t rgb;
         uint8_t index;
@@ -193,14 +230,64 @@ TEST(TerminalEncoder, The256ColourModeUsesThePaletteAndItsNearestEntries)
     }
 }
 
-TEST(TerminalEncoder, TooSmallShowsOnlyTheMessage)
+TEST(TerminalEncoder, TooSmallShowsOnlyTheMessageOnBlack)
 {
-    TerminalEncoder encoder{};
-    terminalEncoderReset(encoder, terminalLayoutFor(20, 5), ColourMode::trueColour);
-    const std::string out = terminalEncodeFrame(encoder, randomPicture(1, 16));
-    EXPECT_NE(out.find("kradulf6: terminal"), std::string::npos);
-    EXPECT_EQ(out.find("\xE2\x96\x80"), std::string::npos);
-    EXPECT_EQ(terminalEncodeFrame(encoder, randomPicture(2, 16)), "");
+    for (const ColourMode mode : allModes) {
+        TerminalEncoder encoder{};
+        terminalEncoderReset(encoder, terminalLayoutFor(20, 5), mode);
+        TerminalEmulator terminal(20, 5);
+        const std::string out = terminalEncodeFrame(encoder, randomFrame(1, 16));
+        terminal.feed(out);
+        EXPECT_EQ(terminal.fault, "");
+        EXPECT_NE(out.find("kradulf6: terminal"), std::string::npos);
+        EXPECT_EQ(out.find("\xE2\x96"), std::string::npos);
+        EXPECT_EQ(terminal.shows(0, 0), std::make_pair(0u, 0u)) << nameOf(mode);
+        EXPECT_EQ(terminalEncodeFrame(encoder, randomFrame(2, 16)), "");
+    }
+}
+
+// The recorded show, frame by frame, through the encoder into the tests' terminal: every frame must be
+// on screen exactly, in every mode and at several sizes; in palette mode a frame that only changes the
+// colours (a flash) sends no cell.
+class RecordedShow : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        std::string error;
+        frames = recordShow(5, 100, error);
+        ASSERT_FALSE(frames.empty()) << error;
+    }
+    static std::vector<ScreenFrame> frames;
+};
+std::vector<ScreenFrame> RecordedShow::frames;
+
+TEST_F(RecordedShow, EveryFrameIsRebuiltExactlyInEveryModeAndSize)
+{
+    ASSERT_GT(frames.size(), 400u);
+    for (const ColourMode mode : allModes) {
+        for (const auto& [columns, rows] : {std::pair{160, 50}, std::pair{80, 24}, std::pair{200, 60}, std::pair{100, 40}}) {
+            TerminalEncoder encoder{};
+            const TerminalLayout layout = terminalLayoutFor(columns, rows);
+            terminalEncoderReset(encoder, layout, mode);
+            TerminalEmulator terminal(columns, rows);
+            int flashes = 0;
+            for (size_t n = 0; n < frames.size(); ++n) {
+                const std::string& out = terminalEncodeFrame(encoder, frames[n]);
+                terminal.feed(out);
+                ASSERT_TRUE(showsFrame(terminal, layout, mode, frames[n]))
+                    << nameOf(mode) << " " << columns << "x" << rows << " frame " << n;
+                if (mode == ColourMode::palette && n > 0 && frames[n].colourNumbers == frames[n - 1].colourNumbers &&
+                    frames[n].colours != frames[n - 1].colours) {
+                    ++flashes;
+                    EXPECT_EQ(out.find("\xE2\x96"), std::string::npos) << "frame " << n << ": colours only, no cell";
+                }
+            }
+            EXPECT_EQ(terminal.clears, 1);
+            if (mode == ColourMode::palette) {
+                EXPECT_GT(flashes, 0) << "the show has frames that only change the colours";
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -2,10 +2,7 @@
 // and the exit keys end the program through its exit path.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
-#include <thread>
+#include <filesystem>
 
 #include "process.h"
 
@@ -17,14 +14,19 @@ struct VirtualDisplay {
     VirtualDisplay()
     {
         // -displayfd makes the server pick a free display and write its number when ready.
-        runIn(dir.path, "(Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display >/dev/null 2>&1 & echo $! >pid)");
-        for (int i = 0; i < 200 && readFile(dir.path / "display").find('\n') == std::string::npos; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
+        runIn(dir.path, "(Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display >/dev/null 2>&1 &"
+                        " echo $! >pid; wait $!; echo >ended) &");
+        pollUntil([&] {
+            return readFile(dir.path / "display").find('\n') != std::string::npos || std::filesystem::exists(dir.path / "ended");
+        });
         display = ":" + readFile(dir.path / "display");
         display.erase(display.find_last_not_of("\n") + 1);
     }
-    ~VirtualDisplay() { runIn(dir.path, "kill $(cat pid)"); }
+    ~VirtualDisplay()
+    {
+        runIn(dir.path, "kill $(cat pid)");
+        pollUntil([&] { return std::filesystem::exists(dir.path / "ended"); });  // before the directory goes
+    }
     std::string run(const std::string& command) const
     {
         return runIn(dir.path, "DISPLAY=" + display + " " + command).out;
@@ -41,19 +43,18 @@ TEST_P(WindowExit, TheWindowShowsTheScreenAtFourToThreeAndTheExitKeysEndIt)
     // checking of the program's own code is done by the rest of the suite.
     runIn(x.dir.path, "(DISPLAY=" + x.display + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + binary() +
                           " --window >out 2>err; echo $? >status) &");
+    const auto ended = [&] { return !readFile(x.dir.path / "status").empty(); };
     std::string id;
-    for (int i = 0; i < 400 && id.empty(); ++i) {
+    pollUntil([&] {
         id = x.run("xdotool search --onlyvisible --name '^kradulf6$'");
         id.erase(id.find_last_not_of("\n") + 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+        return !id.empty() || ended();
+    });
     ASSERT_FALSE(id.empty()) << readFile(x.dir.path / "err");
     const std::string geometry = x.run("xdotool getwindowgeometry " + id);
     EXPECT_NE(geometry.find("Geometry: 960x720"), std::string::npos) << geometry;
     x.run("xdotool windowfocus --sync " + id + " key " + GetParam());
-    for (int i = 0; i < 400 && readFile(x.dir.path / "status").empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
+    pollUntil(ended);
     EXPECT_EQ(readFile(x.dir.path / "status"), "0\n") << readFile(x.dir.path / "err");
     const std::string out = readFile(x.dir.path / "out");
     EXPECT_EQ(out.substr(out.size() - 7), "dork!\n\r");

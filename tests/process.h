@@ -3,11 +3,13 @@
 
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 struct RunResult {
     int status;  // exit status, or -1 when the process did not exit normally
@@ -50,4 +52,21 @@ inline RunResult runIn(const std::filesystem::path& dir, const std::string& comm
 inline std::string binary()
 {
     return KRADULF6_BINARY;
+}
+
+// Polls until `done` holds.  Nothing here guesses how fast a program starts or runs (a sanitizer build
+// on a loaded two-core machine is many times slower than a developer's): the limit only turns a hung
+// program into a failed test before the suite's own timeout, and callers make `done` also hold when
+// what they wait for can no longer happen (the program ended), so a failure is reported at once.
+template <class Done>
+bool pollUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(300))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }

@@ -125,6 +125,18 @@ protected:
         return shown(buffer.data(), colours, false);
     }
 
+    // A reference line of frame n: where it is in the music, and what it shows.
+    static GoldenLine referenceLine(int pass, size_t n)
+    {
+        const LoggedFrame& f = frames[n];
+        char line[160];
+        std::snprintf(line, sizeof line, "pass %d order %u row %u frame %zu demoTime %d", pass, f.order, f.row, n,
+                      f.demoTime);
+        const std::string name = "scenes-pass" + std::to_string(pass) + "-order" + std::to_string(f.order) + "-row" +
+                                 std::to_string(f.row);
+        return {line, goldenPicture(name, 160, 100, frame(n).data())};
+    }
+
     static inline std::unique_ptr<TempDir> recording;
     static inline std::vector<LoggedFrame> frames;
     static inline const PixelRGB* portrait;
@@ -201,7 +213,7 @@ TEST_F(SceneRecording, SmallPortraitOnItsRowsOnly)
 // One frame in the middle of every order of the scene phases, and of the orders after the loop.
 TEST_F(SceneRecording, FramesOfEveryPhaseMatchTheirReferences)
 {
-    std::vector<std::string> current;
+    std::vector<GoldenLine> current;
     uint32_t lastOrder = 0;
     int pass = 0;
     for (size_t n = 0; n < frames.size(); ++n) {
@@ -211,12 +223,22 @@ TEST_F(SceneRecording, FramesOfEveryPhaseMatchTheirReferences)
         if (f.order < 8 || f.row != 37 || (n > 0 && frames[n - 1].row == 37)) {
             continue;
         }
-        char line[160];
-        std::snprintf(line, sizeof line, "pass %d order %u row %u frame %zu demoTime %d hash %016llx", pass, f.order,
-                      f.row, n, f.demoTime, static_cast<unsigned long long>(pictureHash(frame(n))));
-        current.emplace_back(line);
+        current.push_back(referenceLine(pass, n));
     }
-    expectGoldenLines("scenes_frames.golden", current);
+    expectGoldenFile("scenes_frames.golden", current);
+}
+
+// The two frames of this recording in which a torus vertex moves by a pixel when the ring angles that
+// are whole half degrees come out one float step low: the glow torus of order 12, the waving torus of
+// order 22.
+TEST_F(SceneRecording, TorusFramesThatHangOnTheRingAngles)
+{
+    std::vector<GoldenLine> current;
+    for (const size_t n : {787u, 1498u}) {
+        ASSERT_LT(n, frames.size());
+        current.push_back(referenceLine(frames[n].pass, n));
+    }
+    expectGoldenFile("scenes_torus_frames.golden", current);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The two shade-index scenes: the sphere interior with its matrices, and the zoom layers.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 #include "music/music.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
+#include "golden.h"
 #include "scenes_shade_fixture.h"
 
 namespace {
@@ -347,15 +349,6 @@ TEST_F(ZoomLayers, DrawRendersAtDemoTimeAndPresentsTheIndices)
 // Whole frames, as hashes
 // ---------------------------------------------------------------------------------------------------
 
-uint32_t frameHash(const std::array<PixelRGB, 16000>& frame)
-{
-    uint32_t h = 2166136261u;  // FNV-1a over the index bytes
-    for (const PixelRGB p : frame) {
-        h = (h ^ (p & 255)) * 16777619u;
-    }
-    return h;
-}
-
 using ShadeFrames = ShadeEffectsTest;
 
 TEST_F(ShadeFrames, KnownFramesKeepTheirHashes)
@@ -364,13 +357,14 @@ TEST_F(ShadeFrames, KnownFramesKeepTheirHashes)
         const char* scene;
         uint32_t seed;  // 0: the smooth picture, otherwise noise from this seed
         int32_t t;
-        uint32_t hash;
+        uint64_t hash;
     };
     const Case cases[] = {
-        {"sphere", 0, 0, 0x75f29ef5},  {"sphere", 0, -288, 0x29ed0c3a}, {"sphere", 0, 40000, 0xde778487},
-        {"sphere", 9, 40000, 0xf6732223}, {"sphere", 0, 1234567, 0x7974ae8f}, {"zoom", 0, 0, 0x1abc822d},
-        {"zoom", 0, 95, 0xceb8d0c4},   {"zoom", 0, -288, 0xb88338b2},   {"zoom", 9, 60000, 0x6f19357a},
-        {"zoom", 0, 1234567, 0x96df2f44},
+        {"sphere", 0, 0, 0x7e11a61fd7614813},       {"sphere", 0, -288, 0x6d0cf72eb328fd3c},
+        {"sphere", 0, 40000, 0xbcee3f8f5155c0dd},   {"sphere", 9, 40000, 0x875c4f857b65d127},
+        {"sphere", 0, 1234567, 0xc5b1ce8f781bda43}, {"zoom", 0, 0, 0x36474b5b98146a25},
+        {"zoom", 0, 95, 0x29ae3de116112456},        {"zoom", 0, -288, 0x777d28713d7ca79c},
+        {"zoom", 9, 60000, 0x5d3f8dc8fa65fde6},     {"zoom", 0, 1234567, 0x8e79d84aa3815d96},
     };
     for (const Case& c : cases) {
         if (c.seed == 0) {
@@ -384,6 +378,7 @@ TEST_F(ShadeFrames, KnownFramesKeepTheirHashes)
         } else {
             renderZoomLayers(c.t, frame.data());
         }
-        EXPECT_EQ(frameHash(frame), c.hash) << c.scene << " " << c.seed << " " << c.t;
+        const std::string name = std::string("shade-") + c.scene + "-" + std::to_string(c.seed) + "-" + std::to_string(c.t);
+        expectPictureHash(goldenPicture(name, 160, 100, frame.data(), true), c.hash);
     }
 }

@@ -1,9 +1,8 @@
 // startup_titles_recorder_test.cpp — the title sequence as the program itself shows it: the binary is run with
 // the recorder, and its frames are checked against the schedule and a list of reference hashes.
 //
-// The reference hashes live in tests/startup_titles_frames.golden.  They depend on the generated font; after a
-// change that moves a title frame on purpose, run the test with KRADULF6_UPDATE_GOLDEN=1 to rewrite the
-// file with the current values, and review the diff.  A mismatch prints the current line too.
+// The reference hashes live in tests/startup_titles_frames.golden.  They depend on the generated font; a
+// mismatch prints the current line and names the changed frame's picture (see golden.h).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -135,7 +134,7 @@ TEST_F(TitlesRecording, TitlesShowOnlyP1sColoursThroughOrder7)
 // In each title phase, the first frame at or after the sine's peak: 6597 + 26389 (k - 1).
 TEST_F(TitlesRecording, AFrameOfEachTitleMatchesItsReference)
 {
-    std::vector<std::string> current;
+    std::vector<GoldenLine> current;
     for (int32_t title = 1; title <= 4; ++title) {
         const int32_t peak = 6597 + 26389 * (title - 1);
         size_t n = 0;
@@ -146,9 +145,9 @@ TEST_F(TitlesRecording, AFrameOfEachTitleMatchesItsReference)
         const LoggedFrame& f = recording.frames[n];
         ASSERT_EQ(f.musicOrder / 2 + 1, static_cast<uint32_t>(title)) << "frame " << n << " is in another phase";
         char line[128];
-        std::snprintf(line, sizeof line, "title %d frame %zu demoTime %d order %u row %u hash %016llx", title, n,
-                      f.demoTime, f.musicOrder, f.musicRow, static_cast<unsigned long long>(pictureHash(frame(n))));
-        current.emplace_back(line);
+        std::snprintf(line, sizeof line, "title %d frame %zu demoTime %d order %u row %u", title, n, f.demoTime,
+                      f.musicOrder, f.musicRow);
+        current.push_back({line, goldenPicture("titles-" + std::to_string(title), 160, 100, frame(n).data())});
     }
-    expectGoldenLines("startup_titles_frames.golden", current);
+    expectGoldenFile("startup_titles_frames.golden", current);
 }

@@ -128,7 +128,7 @@ TEST_F(Titles, TitleFramesShowInP1sColours)
         const TextBitmap& b = titleSequence.titleBitmaps[i];
         if (dir != nullptr) {
             const std::string name = "/bitmap-" + std::to_string(i + 1) + ".png";
-            writePicturePng(dir + name, b.width, b.height, b.pixels);
+            EXPECT_TRUE(writePicturePng(dir + name, b.width, b.height, b.pixels)) << dir << name;
         }
         for (int32_t d : {8, 40, 100, 160, 240}) {
             clearFrame(frameBuffer, 0);
@@ -144,7 +144,7 @@ TEST_F(Titles, TitleFramesShowInP1sColours)
             EXPECT_TRUE(lit) << "title " << i + 1 << " d " << d;
             if (dir != nullptr) {
                 const std::string name = "/title-" + std::to_string(i + 1) + "-d" + std::to_string(d) + ".png";
-                writePicturePng(dir + name, pictureWidth, pictureHeight, screen.data());
+                EXPECT_TRUE(writePicturePng(dir + name, pictureWidth, pictureHeight, screen.data())) << dir << name;
             }
         }
     }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,7 +148,9 @@ TEST_F(TexgenFiles, ImportTakesPrecedenceAndRejectedScriptsKeepTheirNumber)
     textureGenerator.textureFileName = {"texmap00.tga"};
     fillTestPicture(layer(0), 4);
     const PixelRGB layerPixel = layer(0)[0];
-    const auto modified = fs::last_write_time("texmap00.tga");
+    // Dated an hour back, so that a rewrite shows whatever the file system's clock granularity.
+    const auto modified = fs::last_write_time("texmap00.tga") - std::chrono::hours(1);
+    fs::last_write_time("texmap00.tga", modified);
     console = captureConsole([&] {
         runTextureScript(makeScript({{31, 0}}), texture.data());
         runTextureScript(script, texture.data());
@@ -208,11 +211,23 @@ std::string repeated(const std::string& text, int n)
 
 const std::string creditLine = "kradulf6:random bagger door verscheidene botte lieden\n\r";
 
+// Progress marks (three bytes of UTF-8 each) as the 80-column console shows them: lines of 80, and
+// the last line ended by the mode set that follows.
+std::string onConsole(const std::string& marks)
+{
+    constexpr size_t lineBytes = 80 * 3;
+    std::string out;
+    for (size_t at = 0; at < marks.size(); at += lineBytes) {
+        out += marks.substr(at, lineBytes) + "\n\r";
+    }
+    return out;
+}
+
 TEST_F(TexgenFiles, TheProgramWithoutTheMarker)
 {
     const ProgramRun run = runProgram(directory);
     ASSERT_EQ(run.status, 0);
-    EXPECT_EQ(run.console, creditLine + repeated(progressDot, 197) + "dork!\n\r");
+    EXPECT_EQ(run.console, creditLine + onConsole(repeated(progressDot, 197)) + "dork!\n\r");
     EXPECT_FALSE(fs::exists(fileName(0)));
 }
 
@@ -221,7 +236,7 @@ TEST_F(TexgenFiles, TheProgramWithTheMarker)
     writeFile("netscape.sux", {});
     ProgramRun first = runProgram(directory);
     ASSERT_EQ(first.status, 0);
-    EXPECT_EQ(first.console, creditLine + repeated(progressDot, 197) + "dork!\n\r");
+    EXPECT_EQ(first.console, creditLine + onConsole(repeated(progressDot, 197)) + "dork!\n\r");
     std::vector<std::vector<uint8_t>> files;
     for (int n = 0; n <= 12; ++n) {
         files.push_back(readFile(fileName(n)));
@@ -233,7 +248,7 @@ TEST_F(TexgenFiles, TheProgramWithTheMarker)
     fs::remove_all("out");
     ProgramRun second = runProgram(directory);
     ASSERT_EQ(second.status, 0);
-    EXPECT_EQ(second.console, creditLine + repeated(importSquare, 13) + "dork!\n\r");
+    EXPECT_EQ(second.console, creditLine + onConsole(repeated(importSquare, 13)) + "dork!\n\r");
     EXPECT_EQ(readFile("out/frame-00000.png"), firstFrame);
 
     // Without texmap05 (IntroTextures[4], script 5 of 14 instructions) only that one is made again.
@@ -245,7 +260,7 @@ TEST_F(TexgenFiles, TheProgramWithTheMarker)
     for (int n = 0; n <= 12; ++n) {
         mixed += n == 5 ? repeated(progressDot, 14) : importSquare;
     }
-    EXPECT_EQ(third.console, creditLine + mixed + "dork!\n\r");
+    EXPECT_EQ(third.console, creditLine + onConsole(mixed) + "dork!\n\r");
     EXPECT_EQ(readFile(fileName(5)), files[5]);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "platform/redirect.h"
 #include "startup/startup.h"
 #include "texgen/texgen.h"
 
@@ -89,14 +90,11 @@ inline uint32_t channel(PixelRGB p, uint32_t c)
 template <class F>
 std::string captureConsole(F f)
 {
-    std::fflush(stdout);
     FILE* file = std::tmpfile();
-    const int saved = dup(STDOUT_FILENO);
-    dup2(fileno(file), STDOUT_FILENO);
-    f();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
+    {
+        const OutputRedirect console(STDOUT_FILENO, fileno(file));
+        f();
+    }
     std::string text;
     std::rewind(file);
     for (int c; (c = std::fgetc(file)) != EOF;) {

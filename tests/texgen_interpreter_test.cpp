@@ -217,7 +217,9 @@ TEST_F(TexgenInterpreter, StartUpPrints197Dots)
         generateIntroTextures();
     });
     EXPECT_EQ(countOf(console, progressDot), 197u);
-    EXPECT_EQ(console.size(), 197 * progressDot.size());
+    // Nothing else but the 80-column console's line breaks (two or three, by where the line began).
+    EXPECT_EQ(console.size(), 197 * progressDot.size() + 2 * countOf(console, "\n\r"));
+    EXPECT_GE(countOf(console, "\n\r"), 2u);
     EXPECT_NE(textures.fontTexture, nullptr);
     for (PixelRGB* t : textures.introTextures) {
         EXPECT_NE(t, nullptr);

@@ -4,9 +4,7 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "process.h"
 
@@ -41,17 +39,14 @@ struct TmuxSession {
     }
     void keys(const std::string& keys) const { tmux("send-keys " + keys); }
 
-    // Polls until the predicate holds or the time runs out.
+    // True once the command has ended and the pane shows its status.
+    bool ended() const { return screen().find("EXIT=") != std::string::npos; }
+
+    // Polls until the predicate holds; false when it does not and the command has ended (or hangs).
     template <class Predicate>
-    bool waitFor(Predicate predicate, std::chrono::milliseconds limit = std::chrono::seconds(30)) const
+    bool waitFor(Predicate predicate) const
     {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            if (predicate()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        pollUntil([&] { return predicate() || ended(); });
         return predicate();
     }
     bool waitForText(const std::string& text) const

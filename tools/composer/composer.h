@@ -15,14 +15,24 @@
 inline constexpr int rowsPerPattern = 64;
 inline constexpr int maxChannels = 32;
 inline constexpr uint8_t keyOffNote = 97;  // XM note numbers: 1 = C-0, 49 = C-4, 96 = B-7
+// A note written with 'm' (A-4m) is this many semitones up: an instrument's second bank of samples,
+// the chords' minor sample.
+inline constexpr int secondBank = 24;
 
-// One cell of a pattern: a note (0 none, 1..96, or keyOffNote), its instrument (1-based, 0 none) and
-// a volume 0..64 (-1: the sample's own).
+// One cell of a pattern: a note (0 none, 1..96, or keyOffNote), its instrument (1-based, 0 none), a
+// volume 0..64 (-1: the sample's own) and an effect with its parameter (effect -1: none; 0..35 for
+// the tracker's 0-9 and A-Z).  Only effects that leave the song's timing alone are accepted.
 struct Cell {
     uint8_t note = 0;
     uint8_t instrument = 0;
     int volume = -1;
+    int effect = -1;
+    uint8_t parameter = 0;
 };
+
+// Whether an effect keeps every row three ticks at tempo 147 and every pattern 64 rows in order: not a
+// position jump (B), pattern break (D), speed or tempo (F), pattern loop (E6x) or pattern delay (EEx).
+bool effectKeepsTiming(int effect, uint8_t parameter);
 
 // A volume envelope point: ticks from the note's start, level 0..64.
 struct EnvelopePoint {

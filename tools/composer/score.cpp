@@ -3,14 +3,20 @@
 //   title "TEXT"            tracker "TEXT"          speed N      tempo N      restart N
 //   orders P P P ...        channels NAME NAME ...  (one name per channel, in channel order)
 //   instrument N RECIPE [volume V] [pan P]
-//   hits NAME INSTRUMENT NOTE [LOUDEST]   then 64 characters over the following lines, one per row:
+//   hits NAME INSTRUMENT NOTE [LOUDEST] [pan P]   then 64 characters over the following lines, one a row:
 //        X  volume LOUDEST (64 if not given)   x  11/16 of it   o  7/16   ,  7/32   .  nothing
 //        ('|' and blanks only guide the eye)
-//   notes NAME INSTRUMENT STEP     then 64 / STEP tokens over the following lines, one per STEP rows:
-//        C-4 C#4 ...  a note (with :V for volume V, e.g. A-2:40)   :V  volume only
-//        ---  nothing   ===  key off
-//   pattern N CHANNEL=TRACK ...    channels not named stay empty
+//   notes NAME INSTRUMENT STEP [pan P]   then 64 / STEP tokens over the following lines, one per STEP rows:
+//        C-4 C#4 ...  a note; A-4m the note in the instrument's second bank (secondBank semitones up)
+//        :V after it  volume V (A-2:40), or alone the volume only     ---  nothing     ===  key off
+//        /EXY after any of these  an effect as the tracker writes it (C-5/037 arpeggio, :40/A04, ---/EC2)
+//   echo NAME SOURCE ROWS PERCENT [pan P]   the track SOURCE, ROWS rows later (what would pass row 63 is
+//        dropped), at PERCENT of its volume, without its effects
+//   pattern N CHANNEL=TRACK[+TRACK...] ...  channels not named stay empty; a later track's cells replace
+//        an earlier one's where they hold something
+// "pan P" sets the panning of every note of the track (effect 8) that has no other effect.
 // A '#' at the start of a line or after a blank begins a comment.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -84,6 +90,55 @@ bool parseNote(const std::string& s, uint8_t& note)
     return true;
 }
 
+// "EXY" as the tracker writes it: the effect 0-9 or A-Z, then two hex digits (for E, a command and its
+// value).  Refuses the effects that change the song's timing.
+bool parseEffect(const std::string& s, Cell& cell)
+{
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    if (s.size() != 3 || hex(s[1]) < 0 || hex(s[2]) < 0) {
+        return false;
+    }
+    const char e = s[0];
+    const int effect = e >= '0' && e <= '9' ? e - '0' : e >= 'A' && e <= 'Z' ? e - 'A' + 10 : -1;
+    const auto parameter = static_cast<uint8_t>(hex(s[1]) * 16 + hex(s[2]));
+    if (effect < 0 || !effectKeepsTiming(effect, parameter)) {
+        return false;
+    }
+    cell.effect = effect;
+    cell.parameter = parameter;
+    return true;
+}
+
+// "pan P" at w[at]: the panning of the track's notes; -1 when absent.
+bool parsePan(const std::vector<std::string>& w, size_t at, int& pan)
+{
+    pan = -1;
+    if (w.size() == at) {
+        return true;
+    }
+    return w.size() == at + 2 && w[at] == "pan" && parseInt(w[at + 1], 0, 255, pan);
+}
+
+void panNotes(Track& track, int pan)
+{
+    for (Cell& c : track.cells) {
+        if (pan >= 0 && c.note != 0 && c.note != keyOffNote && c.effect < 0) {
+            c.effect = 8;
+            c.parameter = static_cast<uint8_t>(pan);
+        }
+    }
+}
+
+bool addTrack(Reader& r, Song& song, Track& track, int pan)
+{
+    panNotes(track, pan);
+    r.trackIndex[track.name] = song.tracks.size();
+    song.tracks.push_back(track);
+    return true;
+}
+
 // A quoted text: everything between the first and the last double quote of the line.
 bool quoted(const std::string& line, std::string& text)
 {
@@ -101,9 +156,11 @@ bool readHits(Reader& r, Song& song, const std::vector<std::string>& w)
     int instrument = 0;
     uint8_t note = 0;
     int loudest = 64;
-    if ((w.size() != 4 && w.size() != 5) || !parseInt(w[2], 1, 128, instrument) || !parseNote(w[3], note) ||
-        (w.size() == 5 && !parseInt(w[4], 0, 64, loudest))) {
-        return r.fail("expected: hits NAME INSTRUMENT NOTE [LOUDEST]");
+    int pan = -1;
+    const bool hasLoudest = w.size() == 5 || w.size() == 7;
+    if (w.size() < 4 || !parseInt(w[2], 1, 128, instrument) || !parseNote(w[3], note) ||
+        (hasLoudest && !parseInt(w[4], 0, 64, loudest)) || !parsePan(w, hasLoudest ? 5 : 4, pan)) {
+        return r.fail("expected: hits NAME INSTRUMENT NOTE [LOUDEST] [pan P]");
     }
     Track track;
     track.name = w[1];
@@ -132,18 +189,17 @@ bool readHits(Reader& r, Song& song, const std::vector<std::string>& w)
             ++row;
         }
     }
-    r.trackIndex[track.name] = song.tracks.size();
-    song.tracks.push_back(track);
-    return true;
+    return addTrack(r, song, track, pan);
 }
 
 bool readNotes(Reader& r, Song& song, const std::vector<std::string>& w)
 {
     int instrument = 0;
     int step = 0;
-    if (w.size() != 4 || !parseInt(w[2], 1, 128, instrument) || !parseInt(w[3], 1, 64, step) ||
-        rowsPerPattern % step != 0) {
-        return r.fail("expected: notes NAME INSTRUMENT STEP (STEP divides 64)");
+    int pan = -1;
+    if (w.size() < 4 || !parseInt(w[2], 1, 128, instrument) || !parseInt(w[3], 1, 64, step) ||
+        rowsPerPattern % step != 0 || !parsePan(w, 4, pan)) {
+        return r.fail("expected: notes NAME INSTRUMENT STEP [pan P] (STEP divides 64)");
     }
     Track track;
     track.name = w[1];
@@ -158,28 +214,72 @@ bool readNotes(Reader& r, Song& song, const std::vector<std::string>& w)
             }
             Cell& cell = track.cells[static_cast<size_t>(row)];
             row += step;
-            if (token == "---") {
+            std::string t = token;
+            const size_t slash = t.find('/');
+            if (slash != std::string::npos) {
+                if (!parseEffect(t.substr(slash + 1), cell)) {
+                    return r.fail("bad effect in '" + token + "' (or one that changes the timing)");
+                }
+                t = t.substr(0, slash);
+            }
+            if (t == "---" || t.empty()) {
                 continue;
             }
-            if (token == "===") {
+            if (t == "===") {
                 cell.note = keyOffNote;
                 continue;
             }
-            const size_t colon = token.find(':');
-            if (colon != std::string::npos && !parseInt(token.substr(colon + 1), 0, 64, cell.volume)) {
+            const size_t colon = t.find(':');
+            if (colon != std::string::npos && !parseInt(t.substr(colon + 1), 0, 64, cell.volume)) {
                 return r.fail("bad volume in '" + token + "'");
             }
             if (colon != 0) {
-                if (!parseNote(token.substr(0, colon), cell.note)) {
+                std::string name = t.substr(0, colon);
+                const bool second = name.size() == 4 && name[3] == 'm';
+                if (second) {
+                    name.pop_back();
+                }
+                if (!parseNote(name, cell.note) || (second && cell.note + secondBank > 96)) {
                     return r.fail("bad note '" + token + "'");
+                }
+                if (second) {
+                    cell.note = static_cast<uint8_t>(cell.note + secondBank);
                 }
                 cell.instrument = static_cast<uint8_t>(instrument);
             }
         }
     }
-    r.trackIndex[track.name] = song.tracks.size();
-    song.tracks.push_back(track);
-    return true;
+    return addTrack(r, song, track, pan);
+}
+
+bool readEcho(Reader& r, Song& song, const std::vector<std::string>& w)
+{
+    int rows = 0;
+    int percent = 0;
+    int pan = -1;
+    if (w.size() < 5 || !parseInt(w[3], 1, 63, rows) || !parseInt(w[4], 0, 100, percent) || !parsePan(w, 5, pan)) {
+        return r.fail("expected: echo NAME SOURCE ROWS PERCENT [pan P]");
+    }
+    const auto source = r.trackIndex.find(w[2]);
+    if (source == r.trackIndex.end()) {
+        return r.fail("unknown track '" + w[2] + "'");
+    }
+    Track track;
+    track.name = w[1];
+    const Track& from = song.tracks[source->second];
+    for (int row = 0; row + rows < rowsPerPattern; ++row) {
+        Cell c = from.cells[static_cast<size_t>(row)];
+        if (c.note != 0 && c.note != keyOffNote) {
+            const int own = c.instrument >= 1 && c.instrument <= song.instruments.size()
+                                ? song.instruments[c.instrument - 1].volume
+                                : 64;
+            c.volume = ((c.volume >= 0 ? c.volume : own) * percent + 50) / 100;
+        }
+        c.effect = -1;
+        c.parameter = 0;
+        track.cells[static_cast<size_t>(row + rows)] = c;
+    }
+    return addTrack(r, song, track, pan);
 }
 
 bool readPattern(Reader& r, Song& song, const std::vector<std::string>& w)
@@ -205,11 +305,21 @@ bool readPattern(Reader& r, Song& song, const std::vector<std::string>& w)
         if (eq == std::string::npos || channel == song.channelNames.size()) {
             return r.fail("unknown channel in '" + w[i] + "'");
         }
-        const auto track = r.trackIndex.find(w[i].substr(eq + 1));
-        if (track == r.trackIndex.end()) {
-            return r.fail("unknown track in '" + w[i] + "'");
+        std::string names = w[i].substr(eq + 1);
+        for (size_t from = 0; from <= names.size();) {
+            const size_t plus = std::min(names.find('+', from), names.size());
+            const auto track = r.trackIndex.find(names.substr(from, plus - from));
+            if (track == r.trackIndex.end()) {
+                return r.fail("unknown track in '" + w[i] + "'");
+            }
+            for (int row = 0; row < rowsPerPattern; ++row) {
+                const Cell& c = song.tracks[track->second].cells[static_cast<size_t>(row)];
+                if (c.note != 0 || c.volume >= 0 || c.effect >= 0) {
+                    pattern.channels[channel][static_cast<size_t>(row)] = c;
+                }
+            }
+            from = plus + 1;
         }
-        pattern.channels[channel] = song.tracks[track->second].cells;
     }
     return true;
 }
@@ -240,6 +350,19 @@ bool readInstrument(Reader& r, Song& song, const std::vector<std::string>& w)
 }
 
 }  // namespace
+
+bool effectKeepsTiming(int effect, uint8_t parameter)
+{
+    const int command = parameter >> 4;
+    switch (effect) {
+    case 11: case 13: case 15:  // B position jump, D pattern break, F speed and tempo
+        return false;
+    case 14:  // E: all but the pattern loop and the pattern delay
+        return command != 6 && command != 14;
+    default:
+        return effect <= 35;
+    }
+}
 
 bool readScore(const std::string& path, Song& song)
 {
@@ -290,6 +413,10 @@ bool readScore(const std::string& path, Song& song)
             }
         } else if (key == "notes") {
             if (!readNotes(r, song, w)) {
+                return false;
+            }
+        } else if (key == "echo") {
+            if (!readEcho(r, song, w)) {
                 return false;
             }
         } else if (key == "pattern") {

@@ -127,6 +127,37 @@ void fadeTail(std::vector<double>& wave, size_t count)
     }
 }
 
+// A state-variable filter (Chamberlin): low, band and high outputs at once.  `f` is 2 sin(pi fc / rate),
+// `damping` 1/Q; stable while f stays below about 1.
+struct StateVariable {
+    double low = 0.0;
+    double band = 0.0;
+    double high = 0.0;
+    void run(double x, double f, double damping)
+    {
+        low += f * band;
+        high = x - low - damping * band;
+        band += f * high;
+    }
+};
+
+double svfCoefficient(double cutoff, double rate)
+{
+    return 2.0 * sine(pi * cutoff / rate);
+}
+
+// Four one-pole high-passes in a row: 24 dB an octave below the corner, nothing lost above it.
+struct SteepHighPass {
+    std::array<OnePole, 4> stages{};
+    double run(double x, double k)
+    {
+        for (OnePole& p : stages) {
+            x = p.high(x, k);
+        }
+        return x;
+    }
+};
+
 Sample makeSample(const char* name, double rate, uint8_t baseNote)
 {
     Sample s;
@@ -136,117 +167,136 @@ Sample makeSample(const char* name, double rate, uint8_t baseNote)
     return s;
 }
 
-// Kick: a sine swept from 170 to 46 Hz with a short noise click, 0.28 s at 12 kHz.
+// A one-shot sample of `length` samples: voice(i, t) for each, the head and tail faded, scaled to `peak`.
+template <class Voice>
+Sample oneShot(const char* name, double rate, uint8_t baseNote, int length, size_t tail, double peak, Voice voice)
+{
+    Sample s = makeSample(name, rate, baseNote);
+    std::vector<double> wave(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i) {
+        wave[static_cast<size_t>(i)] = voice(i, static_cast<double>(i) / rate);
+    }
+    fadeHead(wave, 4);
+    fadeTail(wave, tail);
+    s.data = quantise(wave, peak);
+    return s;
+}
+
+// Kick: a 3 ms click of high-passed noise and a 2.6 kHz blip over a sine body swept from 330 to 48 Hz,
+// driven into soft saturation so its second and third harmonics carry it on small speakers; 0.28 s at
+// 16 kHz.
 Sample kick()
 {
-    Sample s = makeSample("kick", 12000.0, 49);
-    const int length = 3360;
-    std::vector<double> wave(length);
     Noise noise{0x6b1c};
+    OnePole clickHigh;
     double phase = 0.0;
-    for (int i = 0; i < length; ++i) {
-        const double t = static_cast<double>(i) / s.rate;
-        const double f = 46.0 + 124.0 * exponential(-t / 0.028);
-        phase += twoPi * f / s.rate;
-        const double body = sine(phase) * exponential(-t / 0.13);
-        const double click = noise.next() * exponential(-t / 0.0025) * 0.6;
-        wave[static_cast<size_t>(i)] = saturate(1.6 * (body + click));
-    }
-    fadeHead(wave, 6);
-    fadeTail(wave, 240);
-    s.data = quantise(wave, 124.0);
-    return s;
+    return oneShot("kick", 16000.0, 49, 4480, 320, 124.0, [&](int, double t) {
+        const double f = 48.0 + 110.0 * exponential(-t / 0.045) + 172.0 * exponential(-t / 0.007);
+        phase += twoPi * f / 16000.0;
+        const double body = sine(phase) * (0.35 + 0.65 * exponential(-t / 0.2)) * exponential(-t / 0.5);
+        const double gate = t < 0.002 ? 1.0 : exponential(-(t - 0.002) / 0.0007);  // 2 ms flat, gone by 4
+        const double click = (clickHigh.high(noise.next(), 0.5) * 0.9 + sine(twoPi * 2600.0 * t) * 0.5) * gate;
+        return saturate(2.2 * body) + 0.55 * click;
+    });
 }
 
-// Snare: two damped tones (190 and 340 Hz) under band-limited noise, 0.24 s at 16 kHz.
+// Snare: a 1.5 ms crack, a pitched shell (two modes falling from 245 and 410 Hz), noise band-passed
+// around 3.2 kHz with a sizzle above 6 kHz, and a tail that outlasts both; 0.2 s at 28 kHz.
 Sample snare()
 {
-    Sample s = makeSample("snare", 16000.0, 49);
-    const int length = 3840;
-    std::vector<double> wave(length);
+    constexpr double rate = 28000.0;
     Noise noise{0x51a7e};
-    OnePole lowCut, highCut;
-    for (int i = 0; i < length; ++i) {
-        const double t = static_cast<double>(i) / s.rate;
-        const double tone = (sine(twoPi * 190.0 * t) + 0.6 * sine(twoPi * 340.0 * t)) * exponential(-t / 0.045);
-        const double n = highCut.low(lowCut.high(noise.next(), 0.22), 0.75);
-        const double rattle = n * (0.75 * exponential(-t / 0.055) + 0.25 * exponential(-t / 0.11));
-        wave[static_cast<size_t>(i)] = saturate(1.4 * (0.55 * tone + 1.3 * rattle));
-    }
-    fadeHead(wave, 8);
-    fadeTail(wave, 320);
-    s.data = quantise(wave, 122.0);
-    return s;
+    StateVariable band;
+    SteepHighPass sizzle;
+    const double bandF = svfCoefficient(3200.0, rate);
+    double p1 = 0.0;
+    double p2 = 0.0;
+    return oneShot("snare", rate, 51, 5600, 480, 124.0, [&](int, double t) {
+        const double bend = 1.0 + 0.25 * exponential(-t / 0.012);
+        p1 += twoPi * 196.0 * bend / rate;
+        p2 += twoPi * 328.0 * bend / rate;
+        const double shell = (sine(p1) + 0.55 * sine(p2)) * exponential(-t / 0.032);
+        const double n = noise.next();
+        band.run(n, bandF, 0.9);
+        const double hiss = sizzle.run(n, 0.55);
+        const double crack = t < 0.0015 ? n * 1.4 : 0.0;
+        const double body = band.band * 1.5 * (0.8 * exponential(-t / 0.05) + 0.2 * exponential(-t / 0.12));
+        const double air = hiss * (0.7 * exponential(-t / 0.035) + 0.18 * exponential(-t / 0.09));
+        return saturate(1.3 * (0.75 * shell + body + air + crack));
+    });
 }
 
-// Metallic noise: six detuned square partials (the classic analogue cymbal) plus noise, through two
-// one-pole high-passes of coefficient `highPass` (0.35: about 1.5 kHz at 22050 Hz, 0.6: about 3.2 kHz).
-// The partials near 1.0, 1.5, 1.8, 2.5, 3.1 and 4.0 kHz make whole cycles in the crash's loop of
-// cymbalLoop samples, so that loop has no seam.
-constexpr int cymbalLoop = 3969;  // 0.18 s at 22050 Hz
-
-double metal(int i, Noise& noise, OnePole& hp1, OnePole& hp2, double noiseShare, double highPass)
+// Metallic noise: six detuned square partials (the analogue cymbal) mixed with noise, then a steep
+// high-pass.  The partials make whole cycles in `loop` samples (`cycles` of them), so a loop of that
+// length has no seam.
+double metal(int i, int loop, const std::array<int, 6>& cycles, Noise& noise, SteepHighPass& hp,
+             double noiseShare, double k)
 {
-    static constexpr std::array<int, 6> cyclesPerLoop = {188, 267, 336, 448, 565, 711};
     double square = 0.0;
-    for (int k : cyclesPerLoop) {
-        square += sine(twoPi * static_cast<double>(k) * i / cymbalLoop) >= 0.0 ? 1.0 : -1.0;
+    for (int c : cycles) {
+        square += sine(twoPi * static_cast<double>(c) * i / loop) >= 0.0 ? 1.0 : -1.0;
     }
-    const double x = square / 6.0 * (1.0 - noiseShare) + noise.next() * noiseShare;
-    return hp2.high(hp1.high(x, highPass), highPass);
+    return hp.run(square / 6.0 * (1.0 - noiseShare) + noise.next() * noiseShare, k);
 }
 
-// Closed hi-hat: 0.075 s at 22050 Hz, base note C-6, thinner than the crash.
-Sample hat()
+// Partials near 3.0, 4.4, 5.3, 6.3, 7.6 and 8.9 kHz in a 0.2 s loop at 32 kHz.
+constexpr int cymbalLoop = 6400;
+constexpr std::array<int, 6> cymbalCycles = {601, 877, 1063, 1259, 1523, 1777};
+
+// Closed hi-hat: 0.055 s at 44.1 kHz, base note C-6, high-passed from about 7 kHz.
+Sample closedHat()
 {
-    Sample s = makeSample("hat", 22050.0, 73);
-    const int length = 1654;
-    std::vector<double> wave(length);
     Noise noise{0x4a7};
-    OnePole hp1, hp2;
-    for (int i = 0; i < length; ++i) {
-        const double t = static_cast<double>(i) / s.rate;
-        wave[static_cast<size_t>(i)] = metal(i, noise, hp1, hp2, 0.55, 0.6) * exponential(-t / 0.016);
-    }
-    fadeHead(wave, 8);
-    fadeTail(wave, 200);
-    s.data = quantise(wave, 120.0);
-    return s;
+    SteepHighPass hp;
+    return oneShot("closed hat", 44100.0, 73, 2425, 300, 122.0, [&](int i, double t) {
+        return metal(i, 4410, cymbalCycles, noise, hp, 0.6, 0.63) * exponential(-t / 0.011);
+    });
 }
 
-// Crash: a 0.06 s bright attack, then 0.18 s of metallic noise made circular (the filters run twice
+// Open hi-hat: 0.15 s at 32 kHz, base note C-7; the next closed hat on its channel chokes it.
+Sample openHat()
+{
+    Noise noise{0x0be4};
+    SteepHighPass hp;
+    return oneShot("open hat", 32000.0, 85, 4800, 600, 122.0, [&](int i, double t) {
+        const double env = 0.6 * exponential(-t / 0.01) + 0.4 * exponential(-t / 0.07);
+        return metal(i, cymbalLoop, cymbalCycles, noise, hp, 0.5, 0.5) * env;
+    });
+}
+
+// Crash: a 0.05 s bright attack, then 0.2 s of metallic noise made circular (the filters run twice
 // round it) and looped; the instrument's envelope lets it ring out over about a second and a half.
 Sample crash()
 {
-    Sample s = makeSample("crash", 22050.0, 49);
-    const int attack = 1323;
+    Sample s = makeSample("crash", 32000.0, 49);
+    const int attack = 1600;
     const int loop = cymbalLoop;
     Noise noise{0xc2a5};
-    OnePole hp1, hp2;
+    SteepHighPass hp;
     std::vector<double> ring(loop);
     for (int pass = 0; pass < 2; ++pass) {
         Noise n = noise;  // the same noise both passes: the second pass starts from the end state
         for (int i = 0; i < loop; ++i) {
-            ring[static_cast<size_t>(i)] = metal(i, n, hp1, hp2, 0.8, 0.35);
+            ring[static_cast<size_t>(i)] = metal(i, loop, cymbalCycles, n, hp, 0.75, 0.3);
         }
     }
     std::vector<double> wave(static_cast<size_t>(attack + loop));
     Noise burst{0x77e1};
-    OnePole b1, b2;
-    const int blend = 400;  // the attack's last samples turn into the ring's last ones, which precede its first
+    SteepHighPass b;
+    const int blend = 500;  // the attack's last samples turn into the ring's last ones, which precede its first
     for (int i = 0; i < attack; ++i) {
         const double t = static_cast<double>(i) / s.rate;
-        const double bright = metal(i, burst, b1, b2, 0.9, 0.35) * (0.55 + 0.9 * exponential(-t / 0.012));
+        const double bright = metal(i, loop, cymbalCycles, burst, b, 0.9, 0.3) * (0.6 + 1.0 * exponential(-t / 0.01));
         const int k = i - (attack - blend);
         const double w = k < 0 ? 0.0 : static_cast<double>(k + 1) / blend;
-        const double tail = ring[static_cast<size_t>(loop - attack + i)] * 0.55;
+        const double tail = ring[static_cast<size_t>(loop - attack + i)] * 0.6;
         wave[static_cast<size_t>(i)] = bright * (1.0 - w) + tail * w;
     }
     for (int i = 0; i < loop; ++i) {
-        wave[static_cast<size_t>(attack + i)] = ring[static_cast<size_t>(i)] * 0.55;
+        wave[static_cast<size_t>(attack + i)] = ring[static_cast<size_t>(i)] * 0.6;
     }
-    fadeHead(wave, 24);
-    s.data = quantise(wave, 120.0);
+    fadeHead(wave, 8);
+    s.data = quantise(wave, 122.0);
     s.loopStart = static_cast<uint32_t>(attack);
     s.loopLength = static_cast<uint32_t>(loop);
     return s;
@@ -263,50 +313,97 @@ double saw(double p, int harmonics, Gain gain)
     return sum;
 }
 
-// Bass: a plucked, resonant-filtered sawtooth, 64 samples a cycle (C-4 at 64 x 261.6 Hz): 24 cycles
-// whose brightness falls from 14 to 4 harmonics, then one cycle of the settled tone, looped.
-Sample bass()
+// The gain of a resonant two-pole low-pass at frequency ratio r = f / cutoff, quality q.
+double resonantLowPass(double r, double q)
+{
+    const double a = 1.0 - r * r;
+    const double b = r / q;
+    const double power = a * a + b * b;
+    // 1 / sqrt(power) by Newton's method from a safe start.
+    double y = 1.0;
+    for (int i = 0; i < 40; ++i) {
+        y = y * (1.5 - 0.5 * power * y * y);
+    }
+    return y;
+}
+
+// Bass at one pitch: a sawtooth through a resonant low-pass whose corner falls from 2.4 kHz to nine and
+// a half harmonics over about 0.1 s (the same sweep in time and Hz at every pitch it is sampled at),
+// 64 samples a cycle, then one cycle of the settled tone, looped.
+Sample bassAt(const char* name, int note)
 {
     constexpr int period = 64;
-    constexpr int pluckCycles = 24;
-    Sample s = makeSample("bass", noteFrequency(49) * period, 49);
-    std::vector<double> wave(static_cast<size_t>(period * (pluckCycles + 1)));
+    const double f = noteFrequency(note);
+    Sample s = makeSample(name, f * period, static_cast<uint8_t>(note));
+    const int sweepCycles = static_cast<int>(0.13 * f) + 1;
+    const int harmonics = period / 2 - 1;
+    std::vector<double> wave(static_cast<size_t>(period * (sweepCycles + 1)));
     for (size_t i = 0; i < wave.size(); ++i) {
         const double cycles = static_cast<double>(i) / period;
-        const double x = cycles < pluckCycles ? 1.0 - cycles / pluckCycles : 0.0;  // 1 -> 0, then held
-        const double cutoff = 4.0 + 10.0 * x * x;
-        wave[i] = saw(cycles, 31, [cutoff](int h) {
-            const double r = h / cutoff;
-            const double d = h - cutoff;
-            return (1.0 + 1.2 * exponential(-d * d / 2.0)) / (1.0 + r * r * r * r);
-        });
+        const double t = cycles < sweepCycles ? cycles / f : sweepCycles / f;  // held at the loop
+        const double settled = 9.5 * f;
+        const double cutoff = settled + (2400.0 - settled) * exponential(-t / 0.035);
+        const double q = 1.2 + 2.3 * exponential(-t / 0.06);
+        wave[i] = saw(cycles, harmonics, [f, cutoff, q](int h) { return resonantLowPass(h * f / cutoff, q); });
     }
-    s.data = quantise(wave, 124.0);
-    s.loopStart = static_cast<uint32_t>(period * pluckCycles);
+    fadeHead(wave, 3);
+    s.data = quantise(wave, 122.0);
+    s.loopStart = static_cast<uint32_t>(period * sweepCycles);
     s.loopLength = period;
     return s;
 }
 
-// Pad: three sawtooths 13.5 cents apart (127, 128 and 129 cycles in a 4096-sample loop, 32 samples a
-// cycle for the middle one), soft-edged by a 1/h^1.5 spectrum; the loop is the whole sample.
-Sample pad()
+// Chord: a triad with the octave above (just intervals, so every voice makes whole cycles in the loop),
+// each voice three sawtooths one cycle apart in a loop of 120 cycles of the root (a 14-cent chorus),
+// 32 samples a root cycle at G-4.  `thirdCycles` is 150 for major (4:5:6:8 as 120:150:180:240), 144 for
+// minor (10:12:15:20 as 120:144:180:240).
+Sample chord(const char* name, uint8_t baseNote, int thirdCycles)
 {
-    constexpr int loop = 4096;
-    Sample s = makeSample("pad", noteFrequency(49) * 32, 49);
+    constexpr int period = 32;
+    constexpr int rootCycles = 120;
+    constexpr int loop = period * rootCycles;
+    Sample s = makeSample(name, noteFrequency(56) * period, baseNote);
+    const std::array<int, 4> voices = {rootCycles, thirdCycles, 180, 240};
+    const std::array<double, 4> levels = {1.0, 0.8, 0.85, 0.55};
     std::vector<double> wave(loop);
-    constexpr std::array<int, 3> cycles = {127, 128, 129};
-    constexpr std::array<double, 3> offsets = {0.0, 0.31, 0.67};
     for (int i = 0; i < loop; ++i) {
         double sum = 0.0;
-        for (size_t v = 0; v < cycles.size(); ++v) {
-            const double p = static_cast<double>(i) * cycles[v] / loop + offsets[v];
-            sum += saw(p, 15, [](int h) { return h == 1 ? 1.0 : 1.0 / (h == 2 ? 1.41 : 1.0 + 0.55 * h); });
+        for (size_t v = 0; v < voices.size(); ++v) {
+            const int harmonics = loop / 2 / (voices[v] + 1) - 1;  // below half the rate
+            for (int d = -1; d <= 1; ++d) {
+                const double p = static_cast<double>(i) * (voices[v] + d) / loop + 0.37 * (d + 1) + 0.11 * static_cast<double>(v);
+                sum += levels[v] * saw(p, harmonics, [](int h) { return 1.0 / (1.0 + 0.04 * h); });
+            }
         }
         wave[static_cast<size_t>(i)] = sum;
     }
     s.data = quantise(wave, 120.0);
     s.loopStart = 0;
     s.loopLength = loop;
+    return s;
+}
+
+// Bell: two-operator FM, the modulator at twice the carrier, its index falling from 3.2 to 0.7 in the
+// first 40 ms over a 12 ms strike of the seventh harmonic; 32 samples a cycle at C-5, then one cycle of
+// the settled tone, looped (the envelope lets it ring out).
+Sample bell()
+{
+    constexpr int period = 32;
+    constexpr int strikeCycles = 48;
+    const double f = noteFrequency(61);
+    Sample s = makeSample("bell", f * period, 61);
+    std::vector<double> wave(static_cast<size_t>(period * (strikeCycles + 1)));
+    for (size_t i = 0; i < wave.size(); ++i) {
+        const double p = static_cast<double>(i) / period;
+        const double t = p < strikeCycles ? p / f : strikeCycles / f;
+        const double index = 0.7 + 2.5 * exponential(-t / 0.018);
+        const double strike = sine(twoPi * 7.0 * p) * 0.35 * exponential(-t / 0.012);
+        wave[i] = sine(twoPi * p + index * sine(twoPi * 2.0 * p)) + strike;
+    }
+    fadeHead(wave, 3);
+    s.data = quantise(wave, 120.0);
+    s.loopStart = static_cast<uint32_t>(period * strikeCycles);
+    s.loopLength = period;
     return s;
 }
 
@@ -321,7 +418,7 @@ Sample lead()
     for (int i = 0; i < loop; ++i) {
         const double p = static_cast<double>(i) / period;
         const double width = 0.5 + 0.35 * sine(twoPi * i / loop);
-        const auto gain = [](int h) { return 1.0 / (1.0 + 0.02 * h * h); };
+        const auto gain = [](int h) { return 1.0 / (1.0 + 0.012 * h * h); };
         wave[static_cast<size_t>(i)] = saw(p, 15, gain) - saw(p + width, 15, gain);
     }
     s.data = quantise(wave, 120.0);
@@ -330,12 +427,22 @@ Sample lead()
     return s;
 }
 
-void useOneSample(Instrument& ins, Sample sample)
+// Several samples in one instrument: sample k plays the notes from splits[k - 1] (1-based XM notes)
+// below splits[k]; every sample takes the instrument's volume and panning.
+void useSamples(Instrument& ins, std::vector<Sample> samples, const std::vector<int>& splits)
 {
-    sample.volume = ins.volume;
-    sample.panning = ins.panning;
-    ins.samples = {sample};
-    ins.keymap.fill(0);
+    for (Sample& s : samples) {
+        s.volume = ins.volume;
+        s.panning = ins.panning;
+    }
+    ins.samples = std::move(samples);
+    for (size_t n = 0; n < ins.keymap.size(); ++n) {
+        uint8_t k = 0;
+        while (k < splits.size() && static_cast<int>(n) + 1 >= splits[k]) {
+            ++k;
+        }
+        ins.keymap[n] = k;
+    }
 }
 
 }  // namespace
@@ -343,36 +450,34 @@ void useOneSample(Instrument& ins, Sample sample)
 bool synthesiseInstruments(Song& song)
 {
     for (Instrument& ins : song.instruments) {
-        if (ins.synth == "kick") {
-            useOneSample(ins, kick());
-        } else if (ins.synth == "snare") {
-            useOneSample(ins, snare());
+        if (ins.synth == "drums") {
+            // The kick below D-4, the snare from D-4 up; each sounds at its own pitch on C-4 and D-4.
+            useSamples(ins, {kick(), snare()}, {51});
         } else if (ins.synth == "cymbals") {
-            // Two samples: the crash below C-6, the closed hat from C-6 up.  The envelope lets the
-            // crash's loop die away; the hat has ended long before it matters.
-            Sample c = crash();
-            Sample h = hat();
-            c.volume = h.volume = ins.volume;
-            c.panning = h.panning = ins.panning;
-            ins.samples = {c, h};
-            for (size_t n = 0; n < ins.keymap.size(); ++n) {
-                ins.keymap[n] = n + 1 >= 73 ? 1 : 0;
-            }
-            ins.envelope = {{0, 64}, {6, 46}, {20, 26}, {44, 12}, {72, 4}, {96, 0}};
+            // The crash below C-6, the closed hat from C-6, the open hat from C-7.  The envelope lets the
+            // crash's loop die away; the hats end on their own long before it matters.
+            useSamples(ins, {crash(), closedHat(), openHat()}, {73, 85});
+            ins.envelope = {{0, 64}, {6, 48}, {20, 28}, {44, 13}, {72, 5}, {96, 0}};
         } else if (ins.synth == "bass") {
-            useOneSample(ins, bass());
+            useSamples(ins, {bassAt("bass E-1", 17), bassAt("bass C-2", 25), bassAt("bass G#2", 33)}, {22, 30});
             // Held while the key is down, gone three ticks after a key-off.
-            ins.envelope = {{0, 64}, {3, 56}, {6, 0}};
+            ins.envelope = {{0, 64}, {3, 52}, {6, 0}};
             ins.sustainPoint = 1;
             ins.fadeout = 2048;
-        } else if (ins.synth == "pad") {
-            useOneSample(ins, pad());
-            // A slow swell (0.2 s) and a long release (0.7 s).
-            ins.envelope = {{0, 0}, {12, 64}, {13, 64}, {53, 0}};
+        } else if (ins.synth == "chords") {
+            // Major chords on their root's note, minor chords written with the score's 'm' (the note
+            // secondBank semitones up): one sample each, so a chord takes one channel.
+            Sample minor = chord("minor chord", static_cast<uint8_t>(56 + secondBank), 144);
+            useSamples(ins, {chord("major chord", 56, 150), minor}, {61});
+            // A quick swell (0.1 s) and a long release (0.7 s).
+            ins.envelope = {{0, 8}, {6, 64}, {7, 64}, {47, 0}};
             ins.sustainPoint = 2;
             ins.fadeout = 1024;
+        } else if (ins.synth == "bell") {
+            useSamples(ins, {bell()}, {});
+            ins.envelope = {{0, 64}, {4, 46}, {12, 26}, {30, 10}, {60, 0}};
         } else if (ins.synth == "lead") {
-            useOneSample(ins, lead());
+            useSamples(ins, {lead()}, {});
             ins.envelope = {{0, 56}, {2, 64}, {8, 50}, {16, 0}};
             ins.sustainPoint = 2;
             ins.fadeout = 1024;

@@ -1,9 +1,9 @@
 // xm_writer.cpp — the FastTracker 2 extended module (version 0x0104), little-endian throughout.
 //
 // Header (60 bytes + 276), then each pattern (9-byte header, packed cells), then each instrument
-// (263-byte header, 40-byte sample headers, delta-coded 8-bit sample data).  Only notes, instruments and
-// the volume column's set-volume values are written: no effect commands, so the song's speed and tempo
-// never change.
+// (263-byte header, 40-byte sample headers, delta-coded 8-bit sample data).  Cells hold notes,
+// instruments, the volume column's set-volume values and effects that the score reader let through:
+// none that changes the speed, the tempo or the order of rows.
 #include <cmath>
 
 #include "composer.h"
@@ -23,10 +23,11 @@ struct Out {
     }
 };
 
-// Packed cell: 0x80 | which fields follow (1 note, 2 instrument, 4 volume column); an empty cell is 0x80.
+// Packed cell: 0x80 | which fields follow (1 note, 2 instrument, 4 volume column, 8 effect, 16 its
+// parameter); an empty cell is 0x80.
 void writeCell(Out& out, const Cell& c)
 {
-    const int flags = (c.note ? 1 : 0) | (c.instrument ? 2 : 0) | (c.volume >= 0 ? 4 : 0);
+    const int flags = (c.note ? 1 : 0) | (c.instrument ? 2 : 0) | (c.volume >= 0 ? 4 : 0) | (c.effect >= 0 ? 24 : 0);
     out.u8(0x80 | flags);
     if (c.note) {
         out.u8(c.note);
@@ -36,6 +37,10 @@ void writeCell(Out& out, const Cell& c)
     }
     if (c.volume >= 0) {
         out.u8(0x10 + c.volume);  // 0x10..0x50: set volume 0..64
+    }
+    if (c.effect >= 0) {
+        out.u8(c.effect);
+        out.u8(c.parameter);
     }
 }
 
