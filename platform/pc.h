@@ -197,6 +197,8 @@ struct BackendHooks {
 // Signals end, stop and continue the program the same way with every backend (signals.cpp); the
 // backend's two hooks above do the console's part.  platformStart installs them.
 void installSignalHandlers(void (*restore)(), void (*retake)());
+// sigaction with an empty mask, for a backend's own signals (the terminal's SIGWINCH).
+void installSignalHandler(int signal, void (*handler)(int), int flags);
 
 // The hooks of the running backend (the headless machine's, all empty, before platformStart).
 const BackendHooks& platformBackend();

@@ -32,15 +32,6 @@ struct SignalState {
 };
 SignalState signalState;
 
-void install(int signal, void (*handler)(int), int flags)
-{
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-}
-
 // True when the signal was passed on to the main thread, which will handle it.
 bool forwardedToMainThread(int signal)
 {
@@ -64,7 +55,7 @@ void restoreConsole()
     restoreConsole();
     consoleNewScreen();  // the exit word on a line of its own
     writeFully(STDOUT_FILENO, exitWord, sizeof exitWord - 1);
-    install(signal, SIG_DFL, 0);
+    installSignalHandler(signal, SIG_DFL, 0);
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
@@ -115,7 +106,7 @@ void onStop(int signal)
     restoreConsole();
     // Stop as the default action would: the signal is blocked inside its own handler, so it is raised
     // with the default action in place and then unblocked, which stops the process right here.
-    install(SIGTSTP, SIG_DFL, 0);
+    installSignalHandler(SIGTSTP, SIG_DFL, 0);
     sigset_t only;
     sigset_t before;
     sigemptyset(&only);
@@ -125,7 +116,7 @@ void onStop(int signal)
     // Continued.  The CONT handler has normally taken the console again; in an orphaned process group
     // the stop is discarded and no CONT comes, so take it here too (taking it twice does no harm).
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    install(SIGTSTP, onStop, SA_RESTART);
+    installSignalHandler(SIGTSTP, onStop, SA_RESTART);
     if (signalState.retake != nullptr) {
         signalState.retake();
     }
@@ -134,18 +125,27 @@ void onStop(int signal)
 
 }  // namespace
 
+void installSignalHandler(int signal, void (*handler)(int), int flags)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
 void installSignalHandlers(void (*restore)(), void (*retake)())
 {
     signalState.mainThread = pthread_self();
     signalState.restore = restore;
     signalState.retake = retake;
     for (const int signal : terminateSignals) {
-        install(signal, onTerminate, SA_RESTART);
+        installSignalHandler(signal, onTerminate, SA_RESTART);
     }
     for (const int signal : crashSignals) {
-        install(signal, onCrash, 0);
+        installSignalHandler(signal, onCrash, 0);
     }
-    install(SIGTSTP, onStop, SA_RESTART);
-    install(SIGCONT, onContinue, SA_RESTART);
+    installSignalHandler(SIGTSTP, onStop, SA_RESTART);
+    installSignalHandler(SIGCONT, onContinue, SA_RESTART);
     std::signal(SIGPIPE, SIG_IGN);  // a closed console is a failed write, not the end
 }

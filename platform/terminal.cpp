@@ -119,15 +119,6 @@ void onResize(int)
     terminal.resized = 1;
 }
 
-void installHandler(int signal, void (*handler)(int), int flags)
-{
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-}
-
 void relayout()
 {
     winsize size{};
@@ -251,7 +242,7 @@ bool terminalStart()
     // No echo from the start: keys pressed during start-up must not scribble on the console.
     setRawInput();
     terminal.colourMode = chooseColourMode(platformConfig().terminalColours);
-    installHandler(SIGWINCH, onResize, SA_RESTART);
+    installSignalHandler(SIGWINCH, onResize, SA_RESTART);
     return true;
 }
 
