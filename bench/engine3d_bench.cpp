@@ -59,7 +59,7 @@ void renderLoop(benchmark::State& state, World* world, float radius, float heigh
                           static_cast<float>(radius * std::cos(a)));
         setCameraTarget(world->camera, static_cast<float>(lookRadius * std::sin(a + 0.6)), 0,
                         static_cast<float>(lookRadius * std::cos(a + 0.6)));
-        renderWorld(world, frameBuffer);
+        renderWorld(world, displayState.frameBuffer);
         drawn += world->drawCount;
         benchmark::ClobberMemory();
     }
@@ -124,7 +124,7 @@ void tube31(benchmark::State& state)
         const auto y = static_cast<float>(-900 + frame++ % 1200);
         setCameraPosition(world->camera, 30, y, -20);
         setCameraTarget(world->camera, -40, y + 600, 50);
-        renderWorld(world, frameBuffer);
+        renderWorld(world, displayState.frameBuffer);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * totalFaces(world));
@@ -136,9 +136,10 @@ template <class Draw>
 int64_t coveredPixels(Draw draw)
 {
     constexpr PixelRGB marker = 0xFF00FF00;
-    std::fill(frameBuffer, frameBuffer + 16000, marker);
+    std::fill(displayState.frameBuffer, displayState.frameBuffer + 16000, marker);
     draw();
-    return std::count_if(frameBuffer, frameBuffer + 16000, [](PixelRGB p) { return p != marker; });
+    const PixelRGB* frame = displayState.frameBuffer;
+    return std::count_if(frame, frame + 16000, [](PixelRGB p) { return p != marker; });
 }
 
 // Rasterizer throughput: one triangle over half the screen (pixels per second), and small triangles of
@@ -155,10 +156,10 @@ void rasterizer(benchmark::State& state)
         const int32_t dy = small ? 7 : 100;
         if constexpr (highlighted) {
             drawHighlightedTriangle(x, y, x + dx, y + dy / 2, x + 1, y + dy, 0, 0, 17, 0, 0, 16, 100, 100, 110, 100,
-                                    100, 110, benchTexture(), frameBuffer);
+                                    100, 110, benchTexture(), displayState.frameBuffer);
         } else {
             drawTexturedTriangle(x, y, x + dx, y + dy / 2, x + 1, y + dy, 0, 0, 17, 0, 0, 16, benchTexture(),
-                                 frameBuffer);
+                                 displayState.frameBuffer);
         }
     };
     const int64_t pixels = coveredPixels(draw);

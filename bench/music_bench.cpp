@@ -35,7 +35,7 @@ BENCHMARK(BM_RenderOneSecond)->Unit(benchmark::kMillisecond);
 void startSilently()
 {
     const std::span<const uint8_t> m = soundtrackModule();
-    loadMusic(m.data(), static_cast<uint32_t>(m.size()));  // the benchmarks' machine has no sound
+    loadMusic(m.data(), static_cast<uint32_t>(m.size()), 0);  // no PSP, no environment: no card
     startMusic(0);
 }
 

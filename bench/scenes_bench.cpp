@@ -40,8 +40,8 @@ void lightSpheresFrame(benchmark::State& state)
 {
     setUpScenes();
     for (auto _ : state) {
-        drawLightSpheres(frameBuffer);
-        presentFrame(frameBuffer);
+        drawLightSpheres(displayState.frameBuffer);
+        presentFrame(displayState.frameBuffer);
     }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel("items = frames");
@@ -52,9 +52,9 @@ void tubeAndGlowTorusFrame(benchmark::State& state)
 {
     setUpScenes();
     for (auto _ : state) {
-        drawTubeWorld(frameBuffer);
-        drawGlowTorus(frameBuffer);
-        presentFrame(frameBuffer);
+        drawTubeWorld(displayState.frameBuffer);
+        drawGlowTorus(displayState.frameBuffer);
+        presentFrame(displayState.frameBuffer);
     }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel("items = frames");
@@ -67,10 +67,10 @@ void tubeAndWavingTorusFrame(benchmark::State& state)
     TextBitmap title{448, 32, allocOrDieAs<PixelRGB>(65536)};
     std::fill_n(title.pixels, 448 * 32, PixelRGB{0x00FFFFFF});
     for (auto _ : state) {
-        drawTubeWorld(frameBuffer);
-        drawWavingTorus(frameBuffer);
+        drawTubeWorld(displayState.frameBuffer);
+        drawWavingTorus(displayState.frameBuffer);
         drawTitleZoom(title, finalTitleZoomValue(demoTime()));
-        presentFrame(frameBuffer);
+        presentFrame(displayState.frameBuffer);
     }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel("items = frames");

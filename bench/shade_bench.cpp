@@ -33,7 +33,7 @@ void setUpShadeScene()
         nextRandom();
     }
     initShadeEffects();
-    frameBuffer = frame.data();
+    displayState.frameBuffer = frame.data();
     keyboardLatch(0);
     startMusic(0);
 }

@@ -19,9 +19,9 @@ void BM_TitleZoom(benchmark::State& state)
     const TextBitmap title{448, 32, pixels.data()};
     const auto d = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
-        clearFrame(frameBuffer, 0);
+        clearFrame(displayState.frameBuffer, 0);
         drawTitleZoom(title, d);
-        benchmark::DoNotOptimize(frameBuffer[49 * 160 + 79]);
+        benchmark::DoNotOptimize(displayState.frameBuffer[49 * 160 + 79]);
     }
 }
 BENCHMARK(BM_TitleZoom)->Arg(60)->Arg(240);
@@ -31,8 +31,8 @@ void BM_FlashPicture(benchmark::State& state)
     setUpScreen();
     std::vector<PixelRGB> texture(256 * 256, 0x00808080);
     for (auto _ : state) {
-        blitPicture(0, 0, 256, 256, texture.data(), frameBuffer);
-        benchmark::DoNotOptimize(frameBuffer[0]);
+        blitPicture(0, 0, 256, 256, texture.data(), displayState.frameBuffer);
+        benchmark::DoNotOptimize(displayState.frameBuffer[0]);
     }
 }
 BENCHMARK(BM_FlashPicture);

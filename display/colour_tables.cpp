@@ -1,6 +1,6 @@
 // colour_tables.cpp — byte tables for per-channel arithmetic: scale, fade towards white, saturate.
+#include "base/base.h"
 #include "display/display.h"
-#include "startup/startup.h"
 
 ColourTables colourTables;
 

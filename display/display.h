@@ -1,6 +1,7 @@
 // display.h — the text-mode display: the FrameBuffer and ScreenGeometry, the 80 x 100 half-block text
-// mode, the exit-key check, the 16 shade palettes with their beat flashes, and the byte tables of
-// channel arithmetic.
+// mode, the exit-key check, the 16 shade palettes with their beat flashes, the byte tables of channel
+// arithmetic, and the picture record with the two 2D blits that the titles, the flash pictures and the
+// glow sprites share.
 //
 // Every frame is rendered in full colour into the 160 x 100 FrameBuffer and then reduced, pixel by pixel,
 // to one of 16 shades: cell (row, column) shows pixel 2*column in its left half (the foreground of
@@ -31,9 +32,13 @@ struct ScreenGeometry {
 };
 extern ScreenGeometry screenGeometry;
 
-// 160 x 100 PixelRGB from the Arena, taken once by start-up.  The two shade-index scenes write indices
-// 0..15 into the same memory and show it with presentIndexed.
-extern PixelRGB* frameBuffer;
+struct DisplayState {
+    // 160 x 100 PixelRGB from the Arena, taken once by start-up: the render target of every scene and
+    // what presentFrame shows.  The two shade-index scenes write indices 0..15 into the same memory and
+    // show it with presentIndexed.
+    PixelRGB* frameBuffer;
+};
+extern DisplayState displayState;
 
 // ScreenGeometry for the FrameBuffer: 160 x 100, pixelCount 16000, rowStart[i] = 160 i for all 200 rows.
 void initScreenGeometry();
@@ -166,3 +171,24 @@ inline uint8_t lightLevel(uint32_t s, uint32_t c)
 {
     return colourTables.scaleTable[s * 256 + c];
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Pictures and blits
+// ---------------------------------------------------------------------------------------------------
+
+// A rendered title text: width x height PixelRGB from the Arena, all zero (black) when new.
+struct TextBitmap {
+    int32_t width;
+    int32_t height;
+    PixelRGB* pixels;
+};
+
+// Draws the sourceWidth x sourceHeight picture scaled to w x h with its top-left corner at (x, y),
+// adding it channel by channel with saturation (the destination's top byte stays).  Columns step in
+// 16.16 fixed point, rows by a single-precision step; the layout and clipping come from ScreenGeometry
+// (width, height and pixelCount).  The source may hold at most 65536 pixels.
+void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sourceWidth, int32_t sourceHeight,
+                        const PixelRGB* source, PixelRGB* destination);
+
+// Copies the w x h picture unscaled and opaquely to (x, y), clipped by ScreenGeometry.
+void blitPicture(int32_t x, int32_t y, int32_t w, int32_t h, const PixelRGB* source, PixelRGB* destination);

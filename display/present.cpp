@@ -1,13 +1,13 @@
 // present.cpp — the 80 x 100 half-block text mode and the two routines that put a buffer on it.
 #include <cstddef>
 
+#include "base/base.h"
 #include "display/display.h"
 #include "music/music.h"
 #include "platform/platform.h"
-#include "startup/startup.h"
 
 ScreenGeometry screenGeometry;
-PixelRGB* frameBuffer;
+DisplayState displayState;
 
 namespace {
 

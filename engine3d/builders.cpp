@@ -4,9 +4,9 @@
 // geometric normal (v1 - v0) x (v2 - v0) points into the solid.  Angle and texture steps are stored as
 // floats once per mesh; a loop counter becomes a float before it multiplies a step; trigonometric
 // products are formed in extended precision and stored as floats.
+#include "base/base.h"
 #include "engine3d/internal.h"
 #include "fpu/fpu.h"
-#include "startup/startup.h"
 
 using engine3d_internal::pi;
 using engine3d_internal::twoPi;

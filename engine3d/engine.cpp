@@ -1,6 +1,6 @@
 // engine.cpp — the engine-wide state and its one-time set-up.
+#include "base/base.h"
 #include "engine3d/internal.h"
-#include "startup/startup.h"
 
 Engine3D engine3d;
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "base/base.h"
+#include "display/display.h"
 #include "engine3d/internal.h"
 #include "fpu/fpu.h"
-#include "scenes/scenes.h"
-#include "startup/startup.h"
 
 using engine3d_internal::pi;
 using engine3d_internal::wide;

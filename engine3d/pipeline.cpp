@@ -2,9 +2,9 @@
 // sorted draw list handed to the rasterizers and the glow drawer.  No depth buffer and no near-plane
 // clipping: the painter's order and the per-kind back-face rule decide visibility, and a face with a
 // corner behind the camera is dropped whole (buildDrawList).
+#include "base/base.h"
 #include "engine3d/internal.h"
 #include "fpu/fpu.h"
-#include "startup/startup.h"
 
 using engine3d_internal::needsNormals;
 using engine3d_internal::wide;
@@ -101,7 +101,7 @@ void renderWorld(World* world, PixelRGB* target)
             drawTexturedFace(mesh, mesh->faces[entry.face], true, target);
             break;
         case MaterialKind::glow:
-            drawGlow(mesh, frameBuffer);  // glows always go to the FrameBuffer, whatever the target
+            drawGlow(mesh, displayState.frameBuffer);  // glows always go to the FrameBuffer, whatever the target
             break;
         default:
             break;

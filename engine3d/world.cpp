@@ -1,8 +1,8 @@
 // world.cpp — creating Worlds and adding meshes: every record and array from the Arena, in a fixed
 // order, and the two draw arrays replaced by larger ones on every addition.
+#include "base/base.h"
 #include "engine3d/internal.h"
 #include "fpu/fpu.h"
-#include "startup/startup.h"
 
 using engine3d_internal::wide;
 

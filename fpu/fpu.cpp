@@ -26,6 +26,20 @@ uint16_t fpuReadControlWord()
     return word;
 }
 
+FpuMode fpuSaveMode()
+{
+    FpuMode mode{};
+    asm volatile("fnstcw %0" : "=m"(mode.controlWord));
+    asm volatile("stmxcsr %0" : "=m"(mode.mxcsr));
+    return mode;
+}
+
+void fpuLoadMode(const FpuMode& mode)
+{
+    asm volatile("fldcw %0" : : "m"(mode.controlWord));
+    asm volatile("ldmxcsr %0" : : "m"(mode.mxcsr));
+}
+
 long double x87Pow(long double base, long double exponent)
 {
     if (!(base > 0.0L)) {

@@ -28,6 +28,17 @@ void fpuDefaultMode();
 // The x87 control word of the calling thread, for tests.
 uint16_t fpuReadControlWord();
 
+// A thread's whole floating-point mode: the x87 control word and the SSE unit's MXCSR.  A thread
+// that works for another (the texture generator's workers) takes on its mode with these.
+struct FpuMode {
+    uint16_t controlWord;
+    uint32_t mxcsr;
+};
+// The calling thread's mode.
+FpuMode fpuSaveMode();
+// Puts the calling thread into a mode that fpuSaveMode gave.
+void fpuLoadMode(const FpuMode& mode);
+
 // fsin / fcos: the x87's own argument reduction and result, rounded by the current mode.
 inline long double x87Sin(long double x)
 {

@@ -4,17 +4,16 @@
 #include <cstring>
 
 #include "platform/platform.h"
-#include "startup/startup.h"
 
 MusicState music;
 
-void loadMusic(const uint8_t* image, uint32_t length)
+void loadMusic(const uint8_t* image, uint32_t length, uint32_t pspSelector)
 {
     music.moduleLength = length <= musicModuleCapacity ? length : 0;
     if (music.moduleLength > 0) {
         std::memcpy(music.MusicModuleBuffer.data(), image, music.moduleLength);
     }
-    const uint32_t port = musicKitFindCard(musicKitEnvironment(savedPspSelector));
+    const uint32_t port = musicKitFindCard(musicKitEnvironment(pspSelector));
     musicKitInit(music.MusicModuleBuffer.data(), music.moduleLength, port);  // the result is not used
 }
 

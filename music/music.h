@@ -20,10 +20,10 @@ struct MusicState {
 };
 extern MusicState music;
 
-// Copies the module image into MusicModuleBuffer, finds the card through the environment behind
-// savedPspSelector and prepares the player; playback does not start.  An image larger than the buffer
+// Copies the module image into MusicModuleBuffer, finds the card through the environment behind the
+// program's PSP selector and prepares the player; playback does not start.  An image larger than the buffer
 // is not copied: the player gets nothing to play and the music runs silently with unchanged timing.
-void loadMusic(const uint8_t* image, uint32_t length);
+void loadMusic(const uint8_t* image, uint32_t length, uint32_t pspSelector);
 // Playback from row 0 of the order, master volume 63.
 void startMusic(uint32_t order);
 // Stops playback and silences the card; nothing happens if playback never started.

@@ -35,9 +35,9 @@ struct MusicKit {
     uint32_t startOrder;
     bool playing;
     int64_t startNanoseconds;  // CLOCK_MONOTONIC at musicKitPlay (silent clock)
+    MusicPlayer player;        // the decoded module and its renderer
 };
 MusicKit kit;
-MusicPlayer player;
 
 bool startsWith(const char* s, const char* prefix)
 {
@@ -48,7 +48,7 @@ bool startsWith(const char* s, const char* prefix)
 
 const SongShape& musicKitSongShape()
 {
-    return player.shape;
+    return kit.player.shape;
 }
 
 int64_t musicKitTimerAt(const SongShape& shape, int64_t heard)
@@ -130,12 +130,12 @@ uint32_t musicKitFindCard(const char* environment)
 int32_t musicKitInit(const uint8_t* module, uint32_t length, uint32_t port)
 {
     kit.port = port;
-    kit.decoded = musicPlayerLoad(player, module, length);
+    kit.decoded = musicPlayerLoad(kit.player, module, length);
     const BackendHooks& backend = platformBackend();
     kit.clock = ClockSource::silent;
     if (backend.musicClock != nullptr) {
         kit.clock = ClockSource::backend;
-    } else if (backend.playsSound && port != 0 && kit.decoded && audioOpen(player)) {
+    } else if (backend.playsSound && port != 0 && kit.decoded && audioOpen(kit.player)) {
         kit.clock = ClockSource::device;
     }
     return kit.decoded ? 0 : -1;
@@ -144,7 +144,7 @@ int32_t musicKitInit(const uint8_t* module, uint32_t length, uint32_t port)
 void musicKitPlay(uint32_t order)
 {
     kit.startOrder = order;
-    musicPlayerStart(player, order);
+    musicPlayerStart(kit.player, order);
     kit.playing = true;
     kit.startNanoseconds = monotonicNowNs();
     if (kit.clock == ClockSource::device) {
@@ -155,7 +155,7 @@ void musicKitPlay(uint32_t order)
 void musicKitSetVolume(uint32_t volume)
 {
     // Read by the player at each tick, on whichever thread renders.
-    player.volume.store(std::min<uint32_t>(volume, 64), std::memory_order_relaxed);
+    kit.player.volume.store(std::min<uint32_t>(volume, 64), std::memory_order_relaxed);
 }
 
 void musicKitStop()
@@ -182,20 +182,20 @@ int64_t musicKitHeardSamples()
 
 void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out)
 {
-    if (!kit.playing || until <= player.produced) {
+    if (!kit.playing || until <= kit.player.produced) {
         return;
     }
-    const size_t frames = static_cast<size_t>(until - player.produced);
+    const size_t frames = static_cast<size_t>(until - kit.player.produced);
     const size_t at = out.size();
     out.resize(at + 2 * frames);
     if (kit.port != 0) {
         // The player renders in the ordinary floating-point mode, as it does on the audio device's
         // thread, so the recording holds exactly the sound that is played.
         fpuDefaultMode();
-        musicPlayerRender(player, out.data() + at, frames);
+        musicPlayerRender(kit.player, out.data() + at, frames);
         fpuInit();
     } else {
-        player.produced = until;  // no card: silence, and the stream's count moves on all the same
+        kit.player.produced = until;  // no card: silence, and the stream's count moves on all the same
     }
 }
 
@@ -206,15 +206,15 @@ uint32_t musicKitPosition()
     case ClockSource::device: return audioPositionAt(heard);
     case ClockSource::backend:
         if (kit.port != 0) {
-            return musicPlayerPositionAt(player, heard);
+            return musicPlayerPositionAt(kit.player, heard);
         }
         break;
     case ClockSource::silent: break;
     }
-    return musicKitPositionAt(player.shape, kit.startOrder, heard);
+    return musicKitPositionAt(kit.player.shape, kit.startOrder, heard);
 }
 
 int64_t musicKitTimer()
 {
-    return musicKitTimerAt(player.shape, musicKitHeardSamples());
+    return musicKitTimerAt(kit.player.shape, musicKitHeardSamples());
 }

@@ -67,6 +67,7 @@ struct VgaState {
     uint8_t dacWriteIndex;
     uint8_t dacComponent;  // 0 red, 1 green, 2 blue of the next data write
     bool blinking;         // attribute bit 7 blinks instead of selecting a bright background
+    uint64_t framesPresented;  // vgaFrameDone calls since the program started
 };
 extern VgaState vga;
 

@@ -22,7 +22,7 @@ void dosPrintString(const char* text);
 [[noreturn]] void dosTerminate(uint8_t status);
 
 // The selector of the program's Program Segment Prefix, which leads to its environment block.  Called
-// once at entry (savedPspSelector).
+// once at entry (ProgramState::savedPspSelector).
 uint32_t dosPspSelector();
 
 // File services (int 21h 3Ch create, 3Dh open for reading, 3Fh read, 40h write, 42h seek from the start,

@@ -27,10 +27,9 @@ struct Recorder {
     std::FILE* wav;              // audio.wav
     uint64_t wavBytes;           // bytes of samples written
     std::vector<int16_t> sound;  // the stream for the frame just shown
+    std::array<uint32_t, pictureWidth * pictureHeight> picture;  // the frame being written
 };
 Recorder recorder;
-
-std::array<uint32_t, pictureWidth * pictureHeight> picture;
 
 bool writePng(const std::string& path)
 {
@@ -50,7 +49,7 @@ bool writePng(const std::string& path)
         std::array<png_byte, pictureWidth * 3> row{};
         for (int y = 0; y < pictureHeight; ++y) {
             for (int x = 0; x < pictureWidth; ++x) {
-                const uint32_t p = picture[static_cast<size_t>(y * pictureWidth + x)];
+                const uint32_t p = recorder.picture[static_cast<size_t>(y * pictureWidth + x)];
                 row[static_cast<size_t>(x * 3)] = static_cast<png_byte>(p >> 16);
                 row[static_cast<size_t>(x * 3 + 1)] = static_cast<png_byte>(p >> 8);
                 row[static_cast<size_t>(x * 3 + 2)] = static_cast<png_byte>(p);
@@ -152,7 +151,7 @@ void recorderFrameDone()
     const PlatformConfig& config = platformConfig();
     char name[32];
     std::snprintf(name, sizeof name, "/frame-%05llu.png", static_cast<unsigned long long>(recorder.frames));
-    vgaRenderPicture(picture);
+    vgaRenderPicture(recorder.picture);
     if (!writePng(config.recordDirectory + name)) {
         fail("cannot write " + config.recordDirectory + name);
         keyboardLatch(scanEscape);

@@ -39,8 +39,6 @@ void displayChanged()
     }
 }
 
-uint64_t framesPresented = 0;
-
 }  // namespace
 
 bool vgaPictureMode()
@@ -161,7 +159,7 @@ void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels
 
 void vgaFrameDone()
 {
-    ++framesPresented;
+    ++vga.framesPresented;
     if (const auto hook = platformBackend().frameDone) {
         hook();
     }
@@ -169,5 +167,5 @@ void vgaFrameDone()
 
 uint64_t platformFramesPresented()
 {
-    return framesPresented;
+    return vga.framesPresented;
 }

@@ -1,11 +1,11 @@
 // light_spheres.cpp — a sphere interior lit by a second, moving sphere.
 #include <algorithm>
 
+#include "base/base.h"
 #include "engine3d/engine3d.h"
 #include "fpu/fpu.h"
 #include "music/music.h"
 #include "scenes/scenes.h"
-#include "startup/startup.h"
 #include "texgen/texgen.h"
 
 LightSpheres lightSpheres;

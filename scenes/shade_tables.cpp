@@ -7,9 +7,9 @@
 //   ShadeTexture      256 x 256 words    grey levels 0..31 (Arena)
 //   SphereHitTable    160 x 100 x 3 words exit points of the view rays, times 4096 (Arena)
 //   SinTable/CosTable 1024 doubles each  one turn of 6.28318 in 1024 steps
+#include "base/base.h"
 #include "fpu/fpu.h"
 #include "scenes/scenes.h"
-#include "startup/startup.h"
 #include "texgen/texgen.h"
 
 ShadeEffects shadeEffects;

@@ -108,6 +108,6 @@ void drawSphereInterior()
     const int32_t tx = demoTime();
     const int32_t ty = demoTime();
     const int32_t tz = demoTime();
-    renderSphereInterior(sphereRotation(tx, ty, tz), frameBuffer);
-    presentIndexed(frameBuffer);
+    renderSphereInterior(sphereRotation(tx, ty, tz), displayState.frameBuffer);
+    presentIndexed(displayState.frameBuffer);
 }

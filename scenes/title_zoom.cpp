@@ -25,7 +25,7 @@ void drawTitleZoom(const TextBitmap& bitmap, int32_t d)
     d = std::clamp(d, -(1 << 29), 1 << 29);
     const int32_t q = d / 8;
     blitScaledAdditive(centreColumn - d, centreRow - q, 2 * d, 2 * q, bitmap.width, bitmap.height, bitmap.pixels,
-                       frameBuffer);
+                       displayState.frameBuffer);
 }
 
 int32_t titleZoomValue(int32_t t)

@@ -1,9 +1,9 @@
 // tube_flights.cpp — the inside of a long open tube, and a torus with a ring of glows flown through.
+#include "base/base.h"
 #include "engine3d/engine3d.h"
 #include "fpu/fpu.h"
 #include "music/music.h"
 #include "scenes/scenes.h"
-#include "startup/startup.h"
 #include "texgen/texgen.h"
 
 TubeFlights tubeFlights;

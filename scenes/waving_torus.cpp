@@ -1,9 +1,9 @@
 // waving_torus.cpp — an environment-mapped torus whose depth ripples with a sine wave along x.
+#include "base/base.h"
 #include "engine3d/engine3d.h"
 #include "fpu/fpu.h"
 #include "music/music.h"
 #include "scenes/scenes.h"
-#include "startup/startup.h"
 #include "texgen/texgen.h"
 
 WavingTorus wavingTorus;

@@ -106,6 +106,6 @@ void renderZoomLayers(int32_t t, PixelRGB* out)
 
 void drawZoomLayers()
 {
-    renderZoomLayers(demoTime(), frameBuffer);
-    presentIndexed(frameBuffer);
+    renderZoomLayers(demoTime(), displayState.frameBuffer);
+    presentIndexed(displayState.frameBuffer);
 }

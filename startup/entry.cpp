@@ -1,4 +1,4 @@
-// entry.cpp — the entry point, the fixed start-up order and the one way out.
+// entry.cpp — the entry point, the fixed start-up order and the shutdown of the one way out.
 #include <cstddef>
 
 #include "data/data.h"
@@ -10,13 +10,12 @@
 #include "startup/startup.h"
 #include "texgen/texgen.h"
 
-uint32_t savedPspSelector;
+ProgramState program;
 
 namespace {
 
-// DOS strings: line feed before carriage return, then the "$" of the print service.
+// A DOS string: line feed before carriage return, then the "$" of the print service.
 constexpr char creditLine[] = "kradulf6:random bagger door verscheidene botte lieden\n\r$";
-constexpr char exitWord[] = "dork!\n\r$";
 
 }  // namespace
 
@@ -40,7 +39,8 @@ void initSystems()
 
 void programEntry()
 {
-    savedPspSelector = dosPspSelector();
+    exitPath.shutdown = shutdownSystems;
+    program.savedPspSelector = dosPspSelector();
     fpuInit();
 
     screenGeometry.width = frameWidth;
@@ -48,7 +48,7 @@ void programEntry()
     dosPrintString(creditLine);
     initSystems();
     generateIntroTextures();
-    loadMusic(soundtrackModule().data(), static_cast<uint32_t>(soundtrackModule().size()));
+    loadMusic(soundtrackModule().data(), static_cast<uint32_t>(soundtrackModule().size()), program.savedPspSelector);
     // The scene set-ups, in this order: it decides which draws of the shared random generator become
     // the glow colours (257..306) and which the zoom-layer offsets (307..314).
     initLightSpheres();
@@ -60,7 +60,7 @@ void programEntry()
     fillShadePalette(paletteP0);
     uploadPalette();
     initScreenGeometry();
-    frameBuffer = allocOrDieAs<PixelRGB>(64000);
+    displayState.frameBuffer = allocOrDieAs<PixelRGB>(64000);
     startMusic(0);
     prepareTitles();
     runSchedule();
@@ -71,11 +71,4 @@ void shutdownSystems()
     stopMusic();  // only if it ever played
     releaseTextureGenerator();
     biosSetVideoMode(3);  // the standard 80 x 25 console, 16-scanline characters again
-}
-
-void fatalExit()
-{
-    shutdownSystems();
-    dosPrintString(exitWord);
-    dosTerminate(0);
 }

@@ -29,8 +29,8 @@ bool pictureRow(uint32_t group)
 // A full-screen flash picture: the texture's top-left 160 x 100 texels.
 void showPicture(const PixelRGB* texture)
 {
-    blitPicture(0, 0, textureSide, textureSide, texture, frameBuffer);
-    presentFrame(frameBuffer);
+    blitPicture(0, 0, textureSide, textureSide, texture, displayState.frameBuffer);
+    presentFrame(displayState.frameBuffer);
 }
 
 }  // namespace
@@ -68,8 +68,8 @@ void runSchedule()
     fillShadePalette(paletteP3);
     runPhase(12, [&] {
         updateFlash(FlashReset::halfPattern);
-        drawLightSpheres(frameBuffer);
-        presentFrame(frameBuffer);
+        drawLightSpheres(displayState.frameBuffer);
+        presentFrame(displayState.frameBuffer);
     });
 
     fillShadePalette(paletteP4);
@@ -78,9 +78,9 @@ void runSchedule()
         if (pictureRow(16)) {
             showPicture(smallPortrait);
         } else {
-            drawTubeWorld(frameBuffer);
-            drawGlowTorus(frameBuffer);
-            presentFrame(frameBuffer);
+            drawTubeWorld(displayState.frameBuffer);
+            drawGlowTorus(displayState.frameBuffer);
+            presentFrame(displayState.frameBuffer);
         }
     });
 
@@ -103,10 +103,10 @@ void runSchedule()
             showPicture(smallPortrait);
             continue;
         }
-        drawTubeWorld(frameBuffer);
-        drawWavingTorus(frameBuffer);
+        drawTubeWorld(displayState.frameBuffer);
+        drawWavingTorus(displayState.frameBuffer);
         // The title breathes over the 3D picture, its zoom read after the two 3D draws.
         drawTitleZoom(titles[4], finalTitleZoomValue(demoTime()));
-        presentFrame(frameBuffer);
+        presentFrame(displayState.frameBuffer);
     }
 }

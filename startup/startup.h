@@ -1,71 +1,24 @@
-// startup.h — start-up and sequencing: entry, the fixed start-up order, the schedule, the one way out,
-// the memory Arena and the shared random generator.
-//
-// The program ends only through `fatalExit`.  Every block of memory comes from the Arena: `allocOrDie`
-// hands one out or ends the program, so no caller ever tests an allocation.
+// startup.h — start-up and sequencing: entry, the fixed start-up order, the schedule and the title
+// sequence.  The top of the house: it includes every folder below and nothing includes it but the
+// executable.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "scenes/scenes.h"
+#include "base/base.h"
+#include "display/display.h"
 
 // ---------------------------------------------------------------------------------------------------
-// Arena: one static, zero-filled area carved first fit into blocks with a one-word header each.
-// Header word: bits 31..1 payload size in bytes (always even), bit 0 set while the block is in use.
-// Blocks tile the area without gaps; the payload follows its header directly.
+// Entry, start-up and schedule.
 // ---------------------------------------------------------------------------------------------------
 
-inline constexpr uint32_t arenaAreaSize = 0x1D00000;  // 29 MiB
-
-struct Arena {
-    uint8_t* base;  // first byte of the area (the first header)
-    uint32_t size;  // length of the area in bytes
+struct ProgramState {
+    // The DOS Program Segment Prefix selector, captured at entry; `loadMusic` is handed it to reach the
+    // environment (and so ULTRASND).
+    uint32_t savedPspSelector;
 };
-extern Arena arena;
-
-// The static area itself (aligned to 16 bytes, zero at start).
-uint8_t* arenaArea();
-
-// Sets the record and writes the one initial free block of payload size - 4.
-void arenaInit(uint8_t* base, uint32_t size);
-// First fit: the lowest free block whose payload equals the even-rounded request, or exceeds it by 4
-// or more (then split).  A free block 2 bytes too large is passed over.  nullptr when none fits.
-void* arenaAlloc(uint32_t n);
-// arenaAlloc, or the end of the program through fatalExit when the Arena is exhausted.
-void* allocOrDie(uint32_t n);
-// Marks the block of payload p free and coalesces the whole Arena.
-void arenaFree(void* p);
-// Merges every run of adjacent free blocks, from the first block to the last.
-void arenaCoalesce();
-
-// allocOrDie typed: the Arena hands out 4-byte-aligned memory, which every record of the program fits.
-template <class T>
-T* allocOrDieAs(uint32_t bytes)
-{
-    static_assert(alignof(T) <= 4, "Arena blocks are only 4-byte aligned");
-    return static_cast<T*>(allocOrDie(bytes));
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Shared random generator: state := state * 1103515245 + 12435 (mod 2^32), yielding bits 16..30.
-// Drawn only at start-up: 256 draws by initScreenDefaults, then the scene set-ups in their order.
-// ---------------------------------------------------------------------------------------------------
-
-struct RandomGenerator {
-    uint32_t state;  // 0 at start
-};
-extern RandomGenerator randomGenerator;
-
-uint32_t nextRandom();
-
-// ---------------------------------------------------------------------------------------------------
-// Entry, start-up, schedule and exit.
-// ---------------------------------------------------------------------------------------------------
-
-// The DOS Program Segment Prefix selector, captured at entry; `loadMusic` reaches the environment
-// (and so ULTRASND) through it.
-extern uint32_t savedPspSelector;
+extern ProgramState program;
 
 // The program: floating-point mode, the start-up sequence, then runSchedule.  Never returns.
 [[noreturn]] void programEntry();
@@ -76,9 +29,8 @@ void initSystems();
 void initScreenDefaults();
 // The title phases and the scene phases.  Never returns.
 [[noreturn]] void runSchedule();
-// The one way out: stop the music, release the texture generator, text mode 3, "dork!", terminate.
-[[noreturn]] void fatalExit();
-// The first half of fatalExit.
+// The first half of fatalExit (base.h): stop the music, release the texture generator, text mode 3.
+// programEntry hands it to the exit path first thing.
 void shutdownSystems();
 
 // ---------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include "data/data.h"
 #include "music/music.h"
+#include "scenes/scenes.h"
 #include "startup/startup.h"
 
 TitleSequence titleSequence;
@@ -45,7 +46,7 @@ void prepareTitles()
 
 void drawTitleFrame(const TextBitmap& title)
 {
-    clearFrame(frameBuffer, 0);
+    clearFrame(displayState.frameBuffer, 0);
     drawTitleZoom(title, titleZoomValue(demoTime()));
-    presentFrame(frameBuffer);
+    presentFrame(displayState.frameBuffer);
 }

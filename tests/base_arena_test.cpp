@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/base.h"
 #include "platform/redirect.h"
-#include "startup/startup.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "scenes/scenes.h"
+#include "display/display.h"
 #include "screen_setup.h"
 
 namespace {
@@ -137,14 +137,14 @@ TEST_F(Blit, PictureOfATextureAtTheOriginShowsItsTopLeftCorner)
     for (uint32_t i = 0; i < texture.size(); ++i) {
         texture[i] = 0xAB000000u | i;  // copied whole, top byte included
     }
-    blitPicture(0, 0, 256, 256, texture.data(), frameBuffer);
-    EXPECT_EQ(frameBuffer[0], 0xAB000000u);
-    EXPECT_EQ(frameBuffer[159], 0xAB000000u | 159u);
-    EXPECT_EQ(frameBuffer[99 * 160 + 159], 0xAB000000u | (99u * 256 + 159));
-    clearFrame(frameBuffer, 0);
-    blitPicture(0, -10, 256, 256, texture.data(), frameBuffer);
-    EXPECT_EQ(frameBuffer[0], 0xAB000000u | (10u * 256));
-    EXPECT_EQ(frameBuffer[99 * 160 + 7], 0xAB000000u | (109u * 256 + 7));
+    blitPicture(0, 0, 256, 256, texture.data(), displayState.frameBuffer);
+    EXPECT_EQ(displayState.frameBuffer[0], 0xAB000000u);
+    EXPECT_EQ(displayState.frameBuffer[159], 0xAB000000u | 159u);
+    EXPECT_EQ(displayState.frameBuffer[99 * 160 + 159], 0xAB000000u | (99u * 256 + 159));
+    clearFrame(displayState.frameBuffer, 0);
+    blitPicture(0, -10, 256, 256, texture.data(), displayState.frameBuffer);
+    EXPECT_EQ(displayState.frameBuffer[0], 0xAB000000u | (10u * 256));
+    EXPECT_EQ(displayState.frameBuffer[99 * 160 + 7], 0xAB000000u | (109u * 256 + 7));
 }
 
 // Output row r takes source row trunc(r * yStep), yStep = sourceHeight / h stored as a float, every
@@ -172,35 +172,35 @@ TEST_F(Blit, ScaledRowsStepBySinglePrecision)
     };
     for (const Case& c : cases) {
         const std::vector<PixelRGB> picture = makePicture(1, c.sourceHeight);
-        clearFrame(frameBuffer, 0);
-        blitScaledAdditive(0, -c.row, 1, c.h, 1, c.sourceHeight, picture.data(), frameBuffer);
-        EXPECT_EQ(frameBuffer[0], pictureTexel(0, c.sourceRow))
+        clearFrame(displayState.frameBuffer, 0);
+        blitScaledAdditive(0, -c.row, 1, c.h, 1, c.sourceHeight, picture.data(), displayState.frameBuffer);
+        EXPECT_EQ(displayState.frameBuffer[0], pictureTexel(0, c.sourceRow))
             << c.sourceHeight << " rows over " << c.h << ", output row " << c.row << ": " << c.why;
     }
     // Nothing below the last output row.
-    clearFrame(frameBuffer, 0);
+    clearFrame(displayState.frameBuffer, 0);
     const std::vector<PixelRGB> picture = makePicture(1, 32);
-    blitScaledAdditive(0, 0, 1, 6, 1, 32, picture.data(), frameBuffer);
-    EXPECT_EQ(frameBuffer[6 * 160], 0u);
+    blitScaledAdditive(0, 0, 1, 6, 1, 32, picture.data(), displayState.frameBuffer);
+    EXPECT_EQ(displayState.frameBuffer[6 * 160], 0u);
 }
 
 TEST_F(Blit, ScaledColumnsStepIn1616FixedPoint)
 {
     // 3 source columns over 8: xStep = trunc(3 * 65536 / 8) = 24576, so column c takes (24576 c) >> 16.
     const std::vector<PixelRGB> picture = makePicture(3, 2);
-    blitScaledAdditive(0, 0, 8, 2, 3, 2, picture.data(), frameBuffer);
+    blitScaledAdditive(0, 0, 8, 2, 3, 2, picture.data(), displayState.frameBuffer);
     const int32_t columns[] = {0, 0, 0, 1, 1, 1, 2, 2};
     for (int32_t c = 0; c < 8; ++c) {
-        EXPECT_EQ(frameBuffer[c], pictureTexel(columns[c], 0)) << c;
-        EXPECT_EQ(frameBuffer[160 + c], pictureTexel(columns[c], 1)) << c;
+        EXPECT_EQ(displayState.frameBuffer[c], pictureTexel(columns[c], 0)) << c;
+        EXPECT_EQ(displayState.frameBuffer[160 + c], pictureTexel(columns[c], 1)) << c;
     }
     // 7 over 3: xStep = trunc(7 * 65536 / 3) = 152917 (2.33332825), so the columns are 0, 2, 4.
     const std::vector<PixelRGB> wide = makePicture(7, 1);
-    clearFrame(frameBuffer, 0);
-    blitScaledAdditive(0, 0, 3, 1, 7, 1, wide.data(), frameBuffer);
-    EXPECT_EQ(frameBuffer[0], pictureTexel(0, 0));
-    EXPECT_EQ(frameBuffer[1], pictureTexel(2, 0));
-    EXPECT_EQ(frameBuffer[2], pictureTexel(4, 0));
+    clearFrame(displayState.frameBuffer, 0);
+    blitScaledAdditive(0, 0, 3, 1, 7, 1, wide.data(), displayState.frameBuffer);
+    EXPECT_EQ(displayState.frameBuffer[0], pictureTexel(0, 0));
+    EXPECT_EQ(displayState.frameBuffer[1], pictureTexel(2, 0));
+    EXPECT_EQ(displayState.frameBuffer[2], pictureTexel(4, 0));
 }
 
 TEST_F(Blit, AddingSaturatesEachChannelAndKeepsTheTopByte)
@@ -219,9 +219,9 @@ TEST_F(Blit, AddingSaturatesEachChannelAndKeepsTheTopByte)
         {0x00000000, 0x00000000, 0x00000000},
     };
     for (const Case& c : cases) {
-        frameBuffer[0] = c.destination;
-        blitScaledAdditive(0, 0, 1, 1, 1, 1, &c.source, frameBuffer);
-        EXPECT_EQ(frameBuffer[0], c.result) << std::hex << c.destination << " + " << c.source;
+        displayState.frameBuffer[0] = c.destination;
+        blitScaledAdditive(0, 0, 1, 1, 1, 1, &c.source, displayState.frameBuffer);
+        EXPECT_EQ(displayState.frameBuffer[0], c.result) << std::hex << c.destination << " + " << c.source;
     }
 }
 

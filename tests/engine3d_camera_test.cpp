@@ -123,7 +123,7 @@ TEST_F(Engine3DTest, WorldPointOnPlusXLandsOnViewPlusYUnderRoll90)
     addMesh(world, 0, 1, MaterialKind::hidden, nullptr);
     Mesh* mesh = world->meshes[0];
     mesh->vertices[0] = {10, 0, 0};
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     EXPECT_NEAR(mesh->viewVertices[0].x, 0.0f, 1e-5f);
     EXPECT_NEAR(mesh->viewVertices[0].y, 10.0f, 1e-5f);
     EXPECT_NEAR(mesh->viewVertices[0].z, 100.0f, 1e-5f);

@@ -37,12 +37,12 @@ TEST_F(Engine3DTest, WhiteGlowAtTheOriginIsA24By20PictureAt67_39)
     // Depth 511.999969: w = 12500 / z = 24.41, h = 20.34, corner (80 - 12.2, 50 - 10.17), all truncated.
     World* world = newWorld();
     addGlow(world, 'w');
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     std::vector<PixelRGB> expected(16000, 0);
     blitScaledAdditive(67, 39, 24, 20, 256, 256, engine3d.glowImages[0].pixels, expected.data());
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), frameBuffer));
-    EXPECT_EQ(frameBuffer[49 * 160 + 79], 0xFFFFFFu);
-    EXPECT_EQ(frameBuffer[38 * 160 + 79], 0u);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), displayState.frameBuffer));
+    EXPECT_EQ(displayState.frameBuffer[49 * 160 + 79], 0xFFFFFFu);
+    EXPECT_EQ(displayState.frameBuffer[38 * 160 + 79], 0u);
 }
 
 TEST_F(Engine3DTest, GlowsAreDrawnInDepthOrderWithTheFaces)
@@ -64,9 +64,9 @@ TEST_F(Engine3DTest, GlowsAreDrawnInDepthOrderWithTheFaces)
         addGlow(world, 'r');
         setGlowPosition(world->glows[0], 0, 0, c.glowDepth);
         addSquare(world, 100, grey);
-        std::fill(frameBuffer, frameBuffer + 16000, 0u);
-        renderWorld(world, frameBuffer);
-        EXPECT_EQ(frameBuffer[50 * 160 + 80], c.centre) << c.name;
+        std::fill(displayState.frameBuffer, displayState.frameBuffer + 16000, 0u);
+        renderWorld(world, displayState.frameBuffer);
+        EXPECT_EQ(displayState.frameBuffer[50 * 160 + 80], c.centre) << c.name;
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F(Engine3DTest, GlowsGoToTheFrameBufferWhateverTheTarget)
     target.clear(0);
     renderWorld(world, target.pixels());
     EXPECT_EQ(target.pixels()[50 * 160 + 80], 0x404040u);
-    EXPECT_EQ(frameBuffer[50 * 160 + 80], 0x0000FFu);
+    EXPECT_EQ(displayState.frameBuffer[50 * 160 + 80], 0x0000FFu);
     EXPECT_TRUE(target.guardsIntact());
 }
 
@@ -100,7 +100,7 @@ TEST_F(Engine3DTest, LargeGlowsAreClippedToTheScreenAndTooLargeOnesDropped)
         engine3dTestReset();
         GuardedTarget screen;
         screen.clear(0);
-        frameBuffer = screen.pixels();
+        displayState.frameBuffer = screen.pixels();
         World* world = worldLookingAlongZ();
         addGlow(world, 'w');
         setGlowPosition(world->glows[0], 0, 0, c.depth);
@@ -119,9 +119,10 @@ TEST_F(Engine3DTest, GlowWithoutColourIsListedButNotDrawn)
 {
     World* world = newWorld();
     addGlow(world, 'q');
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     EXPECT_EQ(world->drawCount, 1);
-    EXPECT_TRUE(std::all_of(frameBuffer, frameBuffer + 16000, [](PixelRGB p) { return p == 0; }));
+    const PixelRGB* frame = displayState.frameBuffer;
+    EXPECT_TRUE(std::all_of(frame, frame + 16000, [](PixelRGB p) { return p == 0; }));
 }
 
 }  // namespace

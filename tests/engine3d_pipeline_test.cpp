@@ -51,7 +51,7 @@ TEST_F(Engine3DTest, FreshCameraProjectsPlus100XLeftOfCentre)
     addMesh(world, 0, 1, MaterialKind::hidden, nullptr);
     Mesh* mesh = world->meshes[0];
     mesh->vertices[0] = {100, 0, 0};
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     // The fresh camera's diagonal is -0.99999994, not -1: these are the values the arithmetic gives.
     EXPECT_EQ(mesh->viewVertices[0].x, -0x1.8ffffep+6f);  // -99.9999924
     EXPECT_EQ(mesh->viewVertices[0].y, 0.0f);
@@ -69,7 +69,7 @@ TEST_F(Engine3DTest, TheOriginSeenByAFreshCameraHasKeyMinus1535)
     // Depth 511.999969, not 512: trunc(-3 * 511.999969) = -1535 (the arithmetic's value, not -1536).
     World* world = newWorld();
     addGlow(world, 'w');
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     ASSERT_EQ(world->drawCount, 1);
     EXPECT_EQ(world->drawList[0].key, static_cast<uint32_t>(-1535));
 }
@@ -91,7 +91,7 @@ TEST_F(Engine3DTest, HiddenMeshIsTransformedButNotListed)
     lookAlongZ(world);
     Mesh* mesh = addTriangles(world, MaterialKind::hidden, {{{{0, 0, 100}, {10, 0, 100}, {0, 10, 100}}}});
     setMeshPosition(mesh, 5, 0, 0);
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     EXPECT_EQ(world->drawCount, 0);
     EXPECT_EQ(mesh->viewVertices[1].x, 15.0f);
     EXPECT_EQ(mesh->viewVertices[1].z, 100.0f);
@@ -119,7 +119,7 @@ TEST_F(Engine3DTest, EachKindDrawsItsFacingOfFaces)
                                   {{{{0, 0, 100}, {10, 0, 100}, {0, 10, 100}}},
                                    {{{0, 0, 100}, {0, 10, 100}, {10, 0, 100}}},
                                    {{{0, 0, 100}, {25, 0, 100}, {50, 0, 100}}}});
-        renderWorld(world, frameBuffer);
+        renderWorld(world, displayState.frameBuffer);
         const std::vector<int32_t> faces = drawnFaces(world, mesh);
         const auto has = [&faces](int32_t f) { return std::find(faces.begin(), faces.end(), f) != faces.end(); };
         EXPECT_EQ(has(0), c.away) << "kind " << c.kind;
@@ -172,10 +172,10 @@ TEST_F(Engine3DTest, AVertexBehindTheCameraDropsExactlyTheFacesTouchingIt)
             mesh->faces[f++] = {v + 1, v + 5, v + 4, 10, 0, 10, 10, 0, 10};
         }
     }
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     EXPECT_EQ(world->drawCount, 18);
     mesh->vertices[5].z = -20;
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     std::set<int32_t> expected;
     for (int32_t g = 0; g < 18; ++g) {
         const Face& face = mesh->faces[g];
@@ -199,7 +199,7 @@ TEST_F(Engine3DTest, EqualKeysKeepInsertionOrderAndGlowsComeAfterFaces)
     Mesh* b = addTriangles(world, MaterialKind::texturedBoth, {{{{0, -10, 100}, {10, -10, 100}, {0, 0, 100}}}});
     Mesh* deep = addTriangles(world, MaterialKind::texturedBoth, {{{{0, 0, 300}, {10, 0, 300}, {0, 10, 300}}}});
     Mesh* near = addTriangles(world, MaterialKind::texturedBoth, {{{{0, 0, 50}, {10, 0, 50}, {0, 10, 50}}}});
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     ASSERT_EQ(world->drawCount, 6);
     const DrawEntry* list = world->drawList;
     const Mesh* glowMesh = world->glows[0]->mesh;
@@ -219,7 +219,7 @@ TEST_F(Engine3DTest, ADepthSumBelowOneGivesKeyZeroAndIsDrawnFirst)
     Mesh* far = addTriangles(world, MaterialKind::texturedBoth, {{{{0, 0, 100}, {10, 0, 100}, {0, 10, 100}}}});
     Mesh* close = addTriangles(world, MaterialKind::texturedBoth,
                                {{{{0, 0, 0.3f}, {0.01f, 0, 0.3f}, {0, 0.01f, 0.3f}}}});
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     ASSERT_EQ(world->drawCount, 2);
     EXPECT_EQ(world->drawList[0].mesh, close);
     EXPECT_EQ(world->drawList[0].key, 0u);
@@ -336,14 +336,14 @@ TEST_F(Engine3DTest, NormalsAreKeptUnlessDynamic)
     World* world = newWorld();
     lookAlongZ(world);
     Mesh* mesh = addTriangles(world, MaterialKind::environmentBoth, {{{{0, 0, 100}, {10, 0, 100}, {0, 10, 100}}}});
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     EXPECT_EQ(mesh->normalsValid, 1);
     EXPECT_EQ(mesh->vertexNormals[0].z, 100.0f);
     mesh->vertices[2] = {0, 0, 110};  // now the face stands in the plane y = 0
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     EXPECT_EQ(mesh->vertexNormals[0].z, 100.0f);
     mesh->dynamicNormals = 1;
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     EXPECT_EQ(mesh->vertexNormals[0].z, 0.0f);
     EXPECT_EQ(mesh->vertexNormals[0].y, -100.0f);
 }
@@ -385,7 +385,7 @@ TEST_F(Engine3DTest, InsideSphereSeenFromOutsideShowsOnlyItsFarSide)
     buildSphere(world, 16, 300, MaterialKind::texturedInside, pictureTexture());
     setCameraPosition(world->camera, 100, 150, 700);
     setCameraTarget(world->camera, 0, 0, 0);
-    renderWorld(world, frameBuffer);
+    renderWorld(world, displayState.frameBuffer);
     const Mesh* mesh = world->meshes[0];
     std::set<int32_t> drawn;
     for (const int32_t f : drawnFaces(world, mesh)) {

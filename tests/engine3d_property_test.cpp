@@ -95,7 +95,7 @@ TEST_F(Engine3DTest, RandomAndExtremeGeometryNeverWritesOutsideTheTarget)
         GuardedTarget screen;
         GuardedTarget target;
         screen.clear(0);
-        frameBuffer = screen.pixels();
+        displayState.frameBuffer = screen.pixels();
         Geometry g(seed);
         World* world = newWorld();
         const int32_t meshes = g.count(0, 4);
@@ -125,7 +125,7 @@ TEST_F(Engine3DTest, CamerasAmongTheIntroMeshesNeverWriteOutsideTheTarget)
     // The intro's own meshes with the eye anywhere: inside, outside, on a wall, right at a vertex.
     GuardedTarget screen;
     screen.clear(0);
-    frameBuffer = screen.pixels();
+    displayState.frameBuffer = screen.pixels();
     World* world = newWorld();
     buildSphere(world, 16, 300, MaterialKind::texturedInside, pictureTexture());
     buildTorus(world, 16, 400, 150, MaterialKind::highlightedBoth, pictureTexture());

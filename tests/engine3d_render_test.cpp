@@ -74,8 +74,8 @@ TEST_F(Engine3DTest, GlowTorusFromInside)
     World* world = glowTorusWorld(pictureTexture());
     setCameraPosition(world->camera, 0, 0, 400);
     setCameraTarget(world->camera, 283, -40, 283);
-    renderWorld(world, frameBuffer);
-    expectPictureHash(goldenPicture("engine3d-glow-torus-inside", 160, 100, frameBuffer), 0x3ec89003e7c66908u);
+    renderWorld(world, displayState.frameBuffer);
+    expectPictureHash(goldenPicture("engine3d-glow-torus-inside", 160, 100, displayState.frameBuffer), 0x3ec89003e7c66908u);
 }
 
 TEST_F(Engine3DTest, GlowTorusFromAbove)
@@ -84,8 +84,8 @@ TEST_F(Engine3DTest, GlowTorusFromAbove)
     World* world = glowTorusWorld(coordinateTexture());
     setCameraPosition(world->camera, 0, 1400, 300);
     setCameraTarget(world->camera, 0, 0, 0);
-    renderWorld(world, frameBuffer);
-    expectPictureHash(goldenPicture("engine3d-glow-torus-above", 160, 100, frameBuffer), 0xd4eb7d3d2db7d151u);
+    renderWorld(world, displayState.frameBuffer);
+    expectPictureHash(goldenPicture("engine3d-glow-torus-above", 160, 100, displayState.frameBuffer), 0xd4eb7d3d2db7d151u);
 }
 
 TEST_F(Engine3DTest, EnvironmentMappedTorusFromOutside)

@@ -143,11 +143,12 @@ TEST(MusicTiming, MasterVolumeScalesTheStream)
 }
 
 // The program's interface over the silent clock of the tests' machine: playback starts at -288 and
-// order 0, row 0; after stopMusic the kit is back at rest.
+// order 0, row 0; after stopMusic the kit is back at rest.  PSP selector 0 leads to no environment, so
+// to no card.
 TEST(MusicTiming, StartAndStopOverTheSilentClock)
 {
     const std::span<const uint8_t> m = soundtrackModule();
-    loadMusic(m.data(), static_cast<uint32_t>(m.size()));
+    loadMusic(m.data(), static_cast<uint32_t>(m.size()), 0);
     EXPECT_EQ(music.moduleLength, m.size());
     EXPECT_TRUE(std::equal(m.begin(), m.end(), music.MusicModuleBuffer.begin()));
     const int64_t before = monotonicNowNs();
@@ -169,10 +170,10 @@ TEST(MusicTiming, StartAndStopOverTheSilentClock)
 TEST(MusicTiming, AnImageTooLargeForTheBufferIsNotCopied)
 {
     std::vector<uint8_t> big(musicModuleCapacity + 1, 0x55);
-    loadMusic(big.data(), static_cast<uint32_t>(big.size()));
+    loadMusic(big.data(), static_cast<uint32_t>(big.size()), 0);
     EXPECT_EQ(music.moduleLength, 0u);
     // The clock runs all the same, in the intro's shape.
     EXPECT_EQ(musicKitPositionAt(musicKitSongShape(), 0, leadingSilenceSamples + 750 * 3 * 64 * 2), 2u << 8);
     const std::span<const uint8_t> m = soundtrackModule();
-    loadMusic(m.data(), static_cast<uint32_t>(m.size()));
+    loadMusic(m.data(), static_cast<uint32_t>(m.size()), 0);
 }

@@ -169,10 +169,10 @@ TEST_F(ScenesTest, TheWaveScalesEachDepthFromTheRestShapeEveryFrame)
 TEST_F(ScenesTest, TheRestTorusIsNeverDrawn)
 {
     initWavingTorus();
-    renderWorld(wavingTorus.restTorus, frameBuffer);
+    renderWorld(wavingTorus.restTorus, displayState.frameBuffer);
     EXPECT_EQ(wavingTorus.restTorus->drawCount, 0);
     for (int32_t i = 0; i < 16000; ++i) {
-        ASSERT_EQ(frameBuffer[i], 0u);
+        ASSERT_EQ(displayState.frameBuffer[i], 0u);
     }
 }
 
@@ -183,31 +183,31 @@ TEST_F(ScenesTest, EverySceneDrawsOverTheWholeScreenWithoutLeavingIt)
     initTubeWorld();
     initWavingTorus();
     for (const int32_t t : {0, 4004, 123456, 987654}) {
-        clearFrame(frameBuffer, 0);
+        clearFrame(displayState.frameBuffer, 0);
         placeLightCameras(t);
-        renderWorld(lightSpheres.colourWorld, frameBuffer);
+        renderWorld(lightSpheres.colourWorld, displayState.frameBuffer);
         int32_t drawn = 0;
         for (int32_t i = 0; i < 16000; ++i) {
-            drawn += frameBuffer[i] != 0;
+            drawn += displayState.frameBuffer[i] != 0;
         }
         EXPECT_GT(drawn, 15000) << "from inside, the sphere fills the screen at " << t;
 
-        clearFrame(frameBuffer, 0);
+        clearFrame(displayState.frameBuffer, 0);
         placeTubeCamera(t, t);
-        renderWorld(tubeFlights.tubeWorld, frameBuffer);
+        renderWorld(tubeFlights.tubeWorld, displayState.frameBuffer);
         drawn = 0;
         for (int32_t i = 0; i < 16000; ++i) {
-            drawn += frameBuffer[i] != 0;
+            drawn += displayState.frameBuffer[i] != 0;
         }
         EXPECT_GT(drawn, 8000) << "the tube at " << t;
 
-        clearFrame(frameBuffer, 0);
+        clearFrame(displayState.frameBuffer, 0);
         waveTorus(t);
         placeWavingCamera(t);
-        renderWorld(wavingTorus.displayTorus, frameBuffer);
+        renderWorld(wavingTorus.displayTorus, displayState.frameBuffer);
         drawn = 0;
         for (int32_t i = 0; i < 16000; ++i) {
-            drawn += frameBuffer[i] != 0;
+            drawn += displayState.frameBuffer[i] != 0;
         }
         EXPECT_GT(drawn, 1000) << "the waving torus at " << t;
     }

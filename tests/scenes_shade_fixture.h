@@ -36,16 +36,16 @@ protected:
 
     void SetUp() override
     {
-        savedFrameBuffer = frameBuffer;
+        savedFrameBuffer = displayState.frameBuffer;
         savedTexture = textures.introTextures[8];
-        frameBuffer = frame.data();
+        displayState.frameBuffer = frame.data();
         frame.fill(0xDEADBEEF);
         useSmoothSource();
     }
 
     void TearDown() override
     {
-        frameBuffer = savedFrameBuffer;
+        displayState.frameBuffer = savedFrameBuffer;
         textures.introTextures[8] = savedTexture;
         arenaInit(arenaArea(), arenaAreaSize);
     }

@@ -36,7 +36,7 @@ Extent litExtent()
     Extent e;
     for (int32_t r = 0; r < 100; ++r) {
         for (int32_t c = 0; c < 160; ++c) {
-            if (frameBuffer[r * 160 + c] != 0) {
+            if (displayState.frameBuffer[r * 160 + c] != 0) {
                 e.left = std::min(e.left, c);
                 e.right = std::max(e.right, c);
                 e.top = std::min(e.top, r);
@@ -80,8 +80,8 @@ TEST_F(TitleZoom, ZoomEightDrawsSixteenByTwoAtColumn71Row48)
     EXPECT_EQ(e.count, 32);
     // 256 columns over 16: every 16th; 32 rows over 2: rows 0 and 16.
     for (int32_t i = 0; i < 16; ++i) {
-        EXPECT_EQ(frameBuffer[48 * 160 + 71 + i], titleTexel(16 * i, 0));
-        EXPECT_EQ(frameBuffer[49 * 160 + 71 + i], titleTexel(16 * i, 16));
+        EXPECT_EQ(displayState.frameBuffer[48 * 160 + 71 + i], titleTexel(16 * i, 0));
+        EXPECT_EQ(displayState.frameBuffer[49 * 160 + 71 + i], titleTexel(16 * i, 16));
     }
 }
 
@@ -97,13 +97,13 @@ TEST_F(TitleZoom, ZoomHundredIsClippedAtBothSidesWhileTheSourceMovesOn)
     EXPECT_EQ(e.count, 160 * 24);
     // Column 0 is the 21st of the row: source column (21 * 83886) >> 16 = 26; column 1 is 28; column
     // 159 is the 180th, source column 230.
-    EXPECT_EQ(frameBuffer[37 * 160 + 0], titleTexel(26, 0));
-    EXPECT_EQ(frameBuffer[37 * 160 + 1], titleTexel(28, 0));
-    EXPECT_EQ(frameBuffer[37 * 160 + 159], titleTexel(230, 0));
+    EXPECT_EQ(displayState.frameBuffer[37 * 160 + 0], titleTexel(26, 0));
+    EXPECT_EQ(displayState.frameBuffer[37 * 160 + 1], titleTexel(28, 0));
+    EXPECT_EQ(displayState.frameBuffer[37 * 160 + 159], titleTexel(230, 0));
     // 32 / 24 as a float lies just below 4/3, so output rows 3 and 6 take source rows 3 and 7.
-    EXPECT_EQ(frameBuffer[40 * 160 + 0], titleTexel(26, 3));
-    EXPECT_EQ(frameBuffer[43 * 160 + 0], titleTexel(26, 7));
-    EXPECT_EQ(frameBuffer[60 * 160 + 0], titleTexel(26, 30));
+    EXPECT_EQ(displayState.frameBuffer[40 * 160 + 0], titleTexel(26, 3));
+    EXPECT_EQ(displayState.frameBuffer[43 * 160 + 0], titleTexel(26, 7));
+    EXPECT_EQ(displayState.frameBuffer[60 * 160 + 0], titleTexel(26, 30));
 }
 
 TEST_F(TitleZoom, TheWidestZoomCoversTheScreenCentredOnRow49)
@@ -118,8 +118,8 @@ TEST_F(TitleZoom, TheWidestZoomCoversTheScreenCentredOnRow49)
 
 TEST_F(TitleZoom, TheZoomAddsOntoThePicture)
 {
-    clearFrame(frameBuffer, 0xFF0A0A0A);
+    clearFrame(displayState.frameBuffer, 0xFF0A0A0A);
     drawTitleZoom(title, 8);
-    EXPECT_EQ(frameBuffer[48 * 160 + 72], 0xFF0A0A0Au + titleTexel(16, 0));
-    EXPECT_EQ(frameBuffer[47 * 160 + 72], 0xFF0A0A0Au);
+    EXPECT_EQ(displayState.frameBuffer[48 * 160 + 72], 0xFF0A0A0Au + titleTexel(16, 0));
+    EXPECT_EQ(displayState.frameBuffer[47 * 160 + 72], 0xFF0A0A0Au);
 }

@@ -12,6 +12,6 @@ inline void setUpScreen()
     arenaInit(arenaArea(), arenaAreaSize);
     buildColourTables();
     initScreenGeometry();
-    frameBuffer = allocOrDieAs<PixelRGB>(64000);
-    clearFrame(frameBuffer, 0);
+    displayState.frameBuffer = allocOrDieAs<PixelRGB>(64000);
+    clearFrame(displayState.frameBuffer, 0);
 }

@@ -61,7 +61,9 @@ TEST(FloatingPoint, CosineOfPiIsTheX87sNotTheLibrarys)
     EXPECT_EQ(x87Asin(0.0L), 0.0L);
 }
 
-TEST(FloatingPoint, PowIsTwoToTheExponentTimesTheLogarithm)
+// How the power is formed (fyl2x, f2xm1, fscale) decides its last bits, and those may differ between
+// processors: the values are checked to fifteen digits, not to the bit.
+TEST(FloatingPoint, PowAgreesWithThePowerFunctionAndIsZeroWithoutABase)
 {
     EXPECT_EQ(x87Pow(1.0L, 0.85L), 1.0L);
     EXPECT_NEAR(static_cast<double>(x87Pow(0.5L, 0.85L)), std::pow(0.5, 0.85), 1e-15);

@@ -131,9 +131,9 @@ TEST_F(Titles, TitleFramesShowInP1sColours)
             EXPECT_TRUE(writePicturePng(dir + name, b.width, b.height, b.pixels)) << dir << name;
         }
         for (int32_t d : {8, 40, 100, 160, 240}) {
-            clearFrame(frameBuffer, 0);
+            clearFrame(displayState.frameBuffer, 0);
             drawTitleZoom(b, d);
-            presentFrame(frameBuffer);
+            presentFrame(displayState.frameBuffer);
             std::array<uint32_t, pictureWidth * pictureHeight> screen{};
             vgaRenderPicture(screen);
             bool lit = false;

@@ -57,6 +57,19 @@ TEST_F(TexgenShortcuts, OperationsOnVariedParameters)
     }
 }
 
+// The swirl keeps one source map per twist byte.  Every byte the scripts use, the extremes, more bytes
+// than there are kept maps, and then bytes again whose map is kept or was made over.
+TEST_F(TexgenShortcuts, SwirlMapsOfEveryByteTheyAreMadeFor)
+{
+    const uint8_t twists[] = {85, 100, 130, 145, 150, 155, 160, 166, 167, 178, 227, 0,   1,
+                              64, 127, 128, 129, 192, 254, 255, 85,  255, 227, 100, 1,   0};
+    uint32_t seed = 300;
+    for (const uint8_t twist : twists) {
+        expectSameAsReference({12, static_cast<uint8_t>(seed % 4), twist}, seed);
+        ++seed;
+    }
+}
+
 TEST_F(TexgenShortcuts, AllThirteenScripts)
 {
     std::vector<PixelRGB> fast(texturePixels);

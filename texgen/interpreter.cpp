@@ -2,9 +2,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "base/base.h"
 #include "data/data.h"
 #include "platform/platform.h"
-#include "startup/startup.h"
 #include "texgen/layer.h"
 
 TextureGenerator textureGenerator = {

@@ -97,5 +97,8 @@ void forEachRowBand(const F& rowBand)
         &rowBand);
 }
 
+// The worker threads running besides the caller: one fewer than the CPUs the process may use, at most
+// 7; 0 before the first forEachRowBand and after stopRowWorkers.
+unsigned rowWorkerCount();
 // Joins the worker threads (started again by the next forEachRowBand).
 void stopRowWorkers();

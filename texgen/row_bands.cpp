@@ -6,12 +6,25 @@
 // A job is published in one atomic word, job number << 32 | next unclaimed band.  A band is claimed by
 // a compare-and-swap of that word, so a worker that wakes late can never claim a band of a finished
 // job; the caller waits only until every band of its job is done, not for every worker.
+//
+// There is one worker fewer than the CPUs the process may run on (its affinity mask, not the machine's
+// count): with more threads than CPUs a spinning worker would take the CPU from the caller, which has
+// the same bands to do.  On one CPU there are no workers and the caller runs every band itself.
+//
+// Idle workers sleep on a futex word rather than a condition variable: the pool is static, and a
+// condition variable with sleepers would block the exit of a process that ends without stopping them.
+#include <linux/futex.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <chrono>
+#include <climits>
 #include <thread>
-#include <vector>
 
 #include "fpu/fpu.h"
 #include "texgen/layer.h"
@@ -21,39 +34,40 @@ namespace {
 constexpr uint32_t bandRows = 8;
 constexpr uint32_t bandCount = textureSide / bandRows;
 constexpr unsigned maxWorkers = 7;
-// Jobs follow each other within microseconds while textures are generated, so a worker spins this many
-// times (some hundreds of microseconds) for the next one before it goes to sleep.
-constexpr uint32_t spinsBeforeSleep = 20000;
+// Jobs follow each other within tens of microseconds while a script runs, so a worker that finds no
+// band looks for the next job this long before it goes to sleep.
+constexpr std::chrono::microseconds spinBeforeSleep{50};
 
 struct RowWorkers {
-    std::vector<std::thread> threads;
+    std::array<pthread_t, maxWorkers> threads;  // plain handles: nothing to destroy at process exit
+    unsigned count;                             // threads running
+    bool started;
     std::atomic<uint64_t> claim{bandCount};  // job number << 32 | next band; no band free at start
     std::atomic<uint32_t> bandsDone{0};
     std::atomic<bool> stopping{false};
     std::atomic<uint32_t> sleepers{0};
-    std::mutex lock;  // only for sleeping and waking
-    std::condition_variable wake;
+    std::atomic<uint32_t> wakeCount{0};  // the futex word: moves on with every job and at the stop
     // The job being run: written before its claim word is published, left alone until all its bands
     // are done.
     void (*rowBand)(const void*, uint32_t, uint32_t) = nullptr;
     const void* context = nullptr;
-    uint16_t controlWord = 0;  // the caller's floating-point mode, taken on for every band
-    uint32_t mxcsr = 0;
+    FpuMode mode{};  // the caller's floating-point mode, taken on for every band
 };
+RowWorkers rowWorkers;
 
-RowWorkers* workers = nullptr;
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "a futex word is 32 bits");
 
-uint32_t readMxcsr()
+void sleepWhile(std::atomic<uint32_t>& word, uint32_t seen)
 {
-    uint32_t value = 0;
-    asm volatile("stmxcsr %0" : "=m"(value));
-    return value;
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
 }
 
-void takeMode(uint16_t controlWord, uint32_t mxcsr)
+void wakeAll(RowWorkers& w)
 {
-    asm volatile("fldcw %0" : : "m"(controlWord));
-    asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+    w.wakeCount.fetch_add(1);
+    if (w.sleepers.load() != 0) {
+        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&w.wakeCount), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+    }
 }
 
 bool bandFree(uint64_t claim)
@@ -71,7 +85,7 @@ void runBands(RowWorkers& w, bool takeCallersMode)
         }
         const auto band = static_cast<uint32_t>(claim);
         if (takeCallersMode) {
-            takeMode(w.controlWord, w.mxcsr);
+            fpuLoadMode(w.mode);
         }
         w.rowBand(w.context, band * bandRows, band * bandRows + bandRows);
         w.bandsDone.fetch_add(1);
@@ -82,81 +96,105 @@ void runBands(RowWorkers& w, bool takeCallersMode)
 // Waits until a band is free (true) or the workers are to stop (false).
 bool awaitWork(RowWorkers& w)
 {
-    for (uint32_t spin = 0; spin < spinsBeforeSleep; ++spin) {
+    const auto sleepAt = std::chrono::steady_clock::now() + spinBeforeSleep;
+    for (uint32_t spin = 1;; ++spin) {
         if (bandFree(w.claim.load()) || w.stopping.load()) {
             return !w.stopping.load();
         }
         asm volatile("pause");
+        if (spin % 64 == 0 && std::chrono::steady_clock::now() >= sleepAt) {
+            break;
+        }
     }
-    std::unique_lock<std::mutex> hold(w.lock);
-    ++w.sleepers;
-    w.wake.wait(hold, [&] { return bandFree(w.claim.load()) || w.stopping.load(); });
-    --w.sleepers;
-    return !w.stopping.load();
+    for (;;) {
+        // A job published after `seen` was read changes the word, so the sleep returns at once.
+        const uint32_t seen = w.wakeCount.load();
+        w.sleepers.fetch_add(1);
+        const bool ready = bandFree(w.claim.load()) || w.stopping.load();
+        if (!ready) {
+            sleepWhile(w.wakeCount, seen);
+        }
+        w.sleepers.fetch_sub(1);
+        if (ready || bandFree(w.claim.load()) || w.stopping.load()) {
+            return !w.stopping.load();
+        }
+    }
 }
 
-void workerLoop(RowWorkers& w)
+void* workerMain(void*)
 {
-    while (awaitWork(w)) {
-        runBands(w, true);
+    while (awaitWork(rowWorkers)) {
+        runBands(rowWorkers, true);
     }
+    return nullptr;
 }
 
-RowWorkers* startWorkers()
+unsigned usableCpus()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    const unsigned count = cores > 1 ? std::min(cores - 1, maxWorkers) : 0;
-    if (count == 0) {
-        return nullptr;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        return static_cast<unsigned>(CPU_COUNT(&set));
     }
-    auto* w = new RowWorkers;
-    for (unsigned i = 0; i < count; ++i) {
-        w->threads.emplace_back(workerLoop, std::ref(*w));
+    return std::max(1u, std::thread::hardware_concurrency());  // more CPUs than a cpu_set_t holds
+}
+
+void startWorkers(RowWorkers& w)
+{
+    w.started = true;
+    w.stopping = false;
+    const unsigned wanted = std::min(usableCpus() - 1, maxWorkers);
+    for (w.count = 0; w.count < wanted; ++w.count) {
+        if (pthread_create(&w.threads[w.count], nullptr, workerMain, nullptr) != 0) {
+            break;  // fewer workers; the caller does what they would have done
+        }
     }
-    return w;
 }
 
 }  // namespace
 
 void forEachRowBand(void (*rowBand)(const void*, uint32_t, uint32_t), const void* context)
 {
-    if (workers == nullptr) {
-        workers = startWorkers();
+    RowWorkers& w = rowWorkers;
+    if (!w.started) {
+        startWorkers(w);
     }
-    if (workers == nullptr) {
+    if (w.count == 0) {
         rowBand(context, 0, textureSide);
         return;
     }
-    RowWorkers& w = *workers;
     w.rowBand = rowBand;
     w.context = context;
-    w.controlWord = fpuReadControlWord();
-    w.mxcsr = readMxcsr();
+    w.mode = fpuSaveMode();
     w.bandsDone = 0;
     w.claim = ((w.claim.load() >> 32) + 1) << 32;  // the next job, from band 0
-    if (w.sleepers.load() != 0) {
-        std::lock_guard<std::mutex> hold(w.lock);
-        w.wake.notify_all();
-    }
+    wakeAll(w);
     runBands(w, false);
-    while (w.bandsDone.load() != bandCount) {
+    // Only bands that workers claimed are left; one whose worker lost its CPU may take a while.
+    for (uint32_t spin = 1; w.bandsDone.load() != bandCount; ++spin) {
         asm volatile("pause");
+        if (spin % 1024 == 0) {
+            sched_yield();
+        }
     }
+}
+
+unsigned rowWorkerCount()
+{
+    return rowWorkers.count;
 }
 
 void stopRowWorkers()
 {
-    if (workers == nullptr) {
+    RowWorkers& w = rowWorkers;
+    if (!w.started) {
         return;
     }
-    workers->stopping = true;
-    {
-        std::lock_guard<std::mutex> hold(workers->lock);
-        workers->wake.notify_all();
+    w.stopping = true;
+    wakeAll(w);
+    for (unsigned i = 0; i < w.count; ++i) {
+        pthread_join(w.threads[i], nullptr);
     }
-    for (std::thread& t : workers->threads) {
-        t.join();
-    }
-    delete workers;
-    workers = nullptr;
+    w.count = 0;
+    w.started = false;
 }

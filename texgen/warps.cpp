@@ -1,39 +1,73 @@
 // warps.cpp — the operations that move pixels: wave warp, linear shift, swirl and remap.  Each builds
 // its whole result in stagingBuffer (whole pixels, top byte included) and copies it over the layer.
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "fpu/fpu.h"
 #include "texgen/layer.h"
 
 namespace {
 
-// The swirl's geometry of each pixel position, the same for every swirl: centred at 127, X = x - 127,
-// Y = y - 127 (single precision, exact), r = sqrt(X^2 + Y^2) and theta = atan2(X, Y) * 128 / pi in
-// 256ths of a turn, both single precision.  r is kept by X^2 + Y^2 (at most 2 * 128^2) so that the
-// twist w, which depends only on r, is computed once per distinct radius.  Positions with r > 128 are
-// not twisted at all, so their source is fixed too.
+// The swirl, per pixel (x, y) and twist byte b, in single precision where stored: X = x - 127,
+// Y = y - 127, r = sqrt(X^2 + Y^2), theta = atan2(X, Y) 128 / pi, t = 128 - r, a = (b - 128) / 32,
+// w = 128 + 128 cos(t a 2 pi / 512) for t >= 0 (else 0), phi = (theta + w) 2 pi / 256 (a double), and
+// the source is (trunc(128 + r sin phi), trunc(128 + r cos phi)) on the torus.  The source depends
+// only on the byte and the pixel, so it is made once per byte as a map of source indices.
+//
+// A map needs no sine per pixel.  With alpha the exact angle of (X, Y) from the +y axis and
+// w' = w 2 pi / 256, r sin phi is r (X cos w' + Y sin w') / |(X, Y)| and r cos phi is
+// r (Y cos w' - X sin w') / |(X, Y)|, up to the error of the stored theta and phi: theta is a float
+// below 128 (an error under 2^-17 of a 256th of a turn, 1.9e-7 radians) and phi a double, so with
+// r <= 128 the two values are within 2.5e-5 of what the x87 computes.  Where a value lies farther than
+// swirlMargin from every whole number its truncation is therefore the x87's; the few pixels nearer
+// (among them every exact case, such as the centre, and the rim where w is close to a full turn) take
+// the exact path.  Outside the circle there is no twist (w = 0) and nearly every value is a whole
+// number: those sources are the same for every byte and made once, the exact way.
+constexpr uint32_t swirlSquares = 2 * 128 * 128 + 1;  // X^2 + Y^2 for X, Y in -127..128
+constexpr double swirlMargin = 1.0 / 512;
+constexpr uint32_t swirlMapSlots = 16;  // the scripts use 11 bytes
+
+// What depends only on X^2 + Y^2 and not on the twist byte.
 struct SwirlGeometry {
-    std::array<uint16_t, texturePixels> squareOf;  // X^2 + Y^2
-    std::array<float, texturePixels> theta;
-    std::array<float, 2 * 128 * 128 + 1> radiusOfSquare;
-    std::array<uint16_t, 128 * 128 + 1> twistedSquares;  // the distinct X^2 + Y^2 with t = 128 - r >= 0
+    std::array<float, swirlSquares> radius;       // r, single precision
+    std::array<double, swirlSquares> toRadius;    // r / |(X, Y)|: the float r over the exact length
+    std::array<bool, swirlSquares> twisted;       // t = 128 - r >= 0
+    std::array<uint16_t, swirlSquares> twistedSquares;  // the distinct X^2 + Y^2 of the pixels inside
     uint32_t twistedSquareCount;
-    std::array<uint16_t, texturePixels> untwistedSource;  // source index where w = 0
-    std::array<bool, 2 * 128 * 128 + 1> twisted;          // by X^2 + Y^2: t >= 0
+    std::array<uint16_t, texturePixels> untwistedSource;  // the source of every pixel outside
     bool built;
 };
 
-// Built once, by the first opSwirl; static storage rather than the Arena because it is a table of the
-// code, not of the presentation.
-SwirlGeometry swirlGeometryTable;
+// The maps made so far, by twist byte.  When every slot is taken the last one is made over for each
+// new byte.
+struct SwirlMaps {
+    std::array<uint8_t, 256> slotOf;  // slot + 1 of a byte's map; 0: not made
+    std::array<std::array<uint16_t, texturePixels>, swirlMapSlots> sources;
+    uint32_t slotsUsed;
+    // Making one map: the twist and the rotation of each X^2 + Y^2 for that byte.
+    std::array<float, swirlSquares> twist;         // w
+    std::array<double, swirlSquares> cosineTerm;   // r / |(X, Y)| cos w'
+    std::array<double, swirlSquares> sineTerm;     // r / |(X, Y)| sin w'
+};
 
-// trunc(128 + r sin(phi)) and trunc(128 + r cos(phi)) on the torus, as a source index.
-uint32_t swirlSource(float r, double phi)
+// Tables of the code, not of the presentation: static storage rather than the Arena.
+SwirlGeometry swirlGeometryTable;
+SwirlMaps swirlMaps;
+
+int32_t pixelX(uint32_t i)
 {
-    const long double phiLong = phi;
-    const uint32_t xs = static_cast<uint32_t>(truncToInt32(128.0L + r * x87Sin(phiLong))) & 255;
-    const uint32_t ys = static_cast<uint32_t>(truncToInt32(128.0L + r * x87Cos(phiLong))) & 255;
-    return ys << 8 | xs;
+    return static_cast<int32_t>(i & 255) - 127;
+}
+
+int32_t pixelY(uint32_t i)
+{
+    return static_cast<int32_t>(i >> 8) - 127;
+}
+
+uint32_t squareOf(int32_t X, int32_t Y)
+{
+    return static_cast<uint32_t>(X * X + Y * Y);
 }
 
 // phi = (theta + w) * 2 pi / 256, stored as a double.
@@ -42,35 +76,116 @@ double swirlAngle(float theta, float w)
     return static_cast<double>((static_cast<long double>(theta) + w) * 2.0L * pi / 256.0L);
 }
 
+// The source index as the x87 computes it, every step as stated.
+uint16_t exactSwirlSource(int32_t X, int32_t Y, float r, float w)
+{
+    const auto theta = static_cast<float>(x87Atan2(static_cast<float>(X), static_cast<float>(Y)) * 128.0L / pi);
+    const long double phi = swirlAngle(theta, w);
+    const uint32_t xs = static_cast<uint32_t>(truncToInt32(128.0L + r * x87Sin(phi))) & 255;
+    const uint32_t ys = static_cast<uint32_t>(truncToInt32(128.0L + r * x87Cos(phi))) & 255;
+    return static_cast<uint16_t>(ys << 8 | xs);
+}
+
 const SwirlGeometry& swirlGeometry()
 {
-    SwirlGeometry& s = swirlGeometryTable;
-    if (s.built) {
-        return s;
+    SwirlGeometry& g = swirlGeometryTable;
+    if (g.built) {
+        return g;
     }
-    for (uint32_t square = 0; square < s.radiusOfSquare.size(); ++square) {
-        s.radiusOfSquare[square] = static_cast<float>(x87Sqrt(static_cast<long double>(square)));
-        s.twisted[square] = static_cast<float>(128.0L - s.radiusOfSquare[square]) >= 0.0f;
-    }
-    std::array<bool, 2 * 128 * 128 + 1> listed{};
-    for (uint32_t y = 0; y < 256; ++y) {
-        for (uint32_t x = 0; x < 256; ++x) {
-            const auto X = static_cast<int32_t>(x) - 127;
-            const auto Y = static_cast<int32_t>(y) - 127;
-            const auto square = static_cast<uint16_t>(X * X + Y * Y);
-            const uint32_t i = y << 8 | x;
-            s.squareOf[i] = square;
-            s.theta[i] = static_cast<float>(x87Atan2(static_cast<float>(X), static_cast<float>(Y)) * 128.0L / pi);
-            if (!s.twisted[square]) {
-                s.untwistedSource[i] = static_cast<uint16_t>(swirlSource(s.radiusOfSquare[square], swirlAngle(s.theta[i], 0.0f)));
-            } else if (!listed[square]) {
-                listed[square] = true;
-                s.twistedSquares[s.twistedSquareCount++] = square;
-            }
+    std::array<bool, swirlSquares> seen{};
+    for (uint32_t i = 0; i < texturePixels; ++i) {
+        const uint32_t square = squareOf(pixelX(i), pixelY(i));
+        if (seen[square]) {
+            continue;
+        }
+        seen[square] = true;
+        g.radius[square] = static_cast<float>(x87Sqrt(static_cast<long double>(square)));
+        g.toRadius[square] = square == 0 ? 0.0 : g.radius[square] / std::sqrt(static_cast<double>(square));
+        g.twisted[square] = static_cast<float>(128.0L - g.radius[square]) >= 0.0f;
+        if (g.twisted[square]) {
+            g.twistedSquares[g.twistedSquareCount++] = static_cast<uint16_t>(square);
         }
     }
-    s.built = true;
-    return s;
+    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
+        for (uint32_t i = firstRow << 8; i < endRow << 8; ++i) {
+            const int32_t X = pixelX(i);
+            const int32_t Y = pixelY(i);
+            const uint32_t square = squareOf(X, Y);
+            if (!g.twisted[square]) {
+                g.untwistedSource[i] = exactSwirlSource(X, Y, g.radius[square], 0.0f);
+            }
+        }
+    });
+    g.built = true;
+    return g;
+}
+
+// Whether trunc(v) is beyond doubt: v lies farther than swirlMargin from every whole number.  |v| < 320
+// here, so the conversion is in range.
+bool clearlyTruncates(double v, int32_t& whole)
+{
+    whole = static_cast<int32_t>(v);
+    const double fraction = std::fabs(v - whole);  // exact: v and whole are within 1 of each other
+    return fraction >= swirlMargin && fraction <= 1.0 - swirlMargin;
+}
+
+void makeSwirlMap(uint8_t twistByte, std::array<uint16_t, texturePixels>& sources)
+{
+    const SwirlGeometry& g = swirlGeometry();
+    SwirlMaps& m = swirlMaps;
+    const auto a = static_cast<float>(static_cast<long double>(twistByte - 128) / 32.0L);
+    // w = 128 + 128 cos(t a 2 pi / 512) inside the circle, single precision, once per distinct radius;
+    // the radii are shared out like rows: band [firstRow, endRow) takes that share of them.
+    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
+        for (uint32_t k = firstRow * g.twistedSquareCount / 256; k < endRow * g.twistedSquareCount / 256; ++k) {
+            const uint16_t square = g.twistedSquares[k];
+            const auto t = static_cast<float>(128.0L - g.radius[square]);
+            const auto w =
+                static_cast<float>(128.0L + 128.0L * x87Cos(static_cast<long double>(t) * a * 2.0L * pi / 512.0L));
+            const auto turn = static_cast<double>(w * (2.0L * pi / 256.0L));
+            m.twist[square] = w;
+            m.cosineTerm[square] = g.toRadius[square] * static_cast<double>(x87Cos(turn));
+            m.sineTerm[square] = g.toRadius[square] * static_cast<double>(x87Sin(turn));
+        }
+    });
+    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
+        for (uint32_t i = firstRow << 8; i < endRow << 8; ++i) {
+            const int32_t X = pixelX(i);
+            const int32_t Y = pixelY(i);
+            const uint32_t square = squareOf(X, Y);
+            if (!g.twisted[square]) {
+                sources[i] = g.untwistedSource[i];
+                continue;
+            }
+            const double c = m.cosineTerm[square];
+            const double s = m.sineTerm[square];
+            int32_t xs = 0;
+            int32_t ys = 0;
+            if (clearlyTruncates(128.0 + X * c + Y * s, xs) && clearlyTruncates(128.0 + Y * c - X * s, ys)) {
+                sources[i] = static_cast<uint16_t>((static_cast<uint32_t>(ys) & 255) << 8 | (static_cast<uint32_t>(xs) & 255));
+            } else {
+                sources[i] = exactSwirlSource(X, Y, g.radius[square], m.twist[square]);
+            }
+        }
+    });
+}
+
+const std::array<uint16_t, texturePixels>& swirlMap(uint8_t twistByte)
+{
+    SwirlMaps& m = swirlMaps;
+    if (m.slotOf[twistByte] != 0) {
+        return m.sources[m.slotOf[twistByte] - 1u];
+    }
+    uint32_t slot = m.slotsUsed;
+    if (slot < swirlMapSlots) {
+        ++m.slotsUsed;
+    } else {
+        slot = swirlMapSlots - 1;
+        std::replace(m.slotOf.begin(), m.slotOf.end(), static_cast<uint8_t>(slot + 1), uint8_t{0});
+    }
+    makeSwirlMap(twistByte, m.sources[slot]);
+    m.slotOf[twistByte] = static_cast<uint8_t>(slot + 1);
+    return m.sources[slot];
 }
 
 }  // namespace
@@ -111,37 +226,14 @@ void opShift(TextureInstruction instruction, PixelRGB* targetLayer)
 
 void opSwirl(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const SwirlGeometry& s = swirlGeometry();
-    const auto a = static_cast<float>(static_cast<long double>(instruction[2] - 128) / 32.0L);
-    // w = 128 + 128 cos(t a 2 pi / 512) inside the circle (t = 128 - r >= 0), single precision.
-    // The distinct radii are shared out like rows: band [firstRow, endRow) takes that share of them.
-    std::array<float, 2 * 128 * 128 + 1> twistOfSquare;
+    const std::array<uint16_t, texturePixels>& sources = swirlMap(instruction[2]);
+    PixelRGB* staging = textureGenerator.stagingBuffer;
     forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
-        for (uint32_t k = firstRow * s.twistedSquareCount / 256; k < endRow * s.twistedSquareCount / 256; ++k) {
-            const uint16_t square = s.twistedSquares[k];
-            const auto t = static_cast<float>(128.0L - s.radiusOfSquare[square]);
-            twistOfSquare[square] =
-                static_cast<float>(128.0L + 128.0L * x87Cos(static_cast<long double>(t) * a * 2.0L * pi / 512.0L));
-        }
-    });
-    struct Pass {
-        const SwirlGeometry& s;
-        const std::array<float, 2 * 128 * 128 + 1>& twistOfSquare;
-        const PixelRGB* in;
-        PixelRGB* out;
-    };
-    const Pass pass{s, twistOfSquare, targetLayer, textureGenerator.stagingBuffer};
-    forEachRowBand([&pass](uint32_t firstRow, uint32_t endRow) {
         for (uint32_t i = firstRow << 8; i < endRow << 8; ++i) {
-            const uint32_t square = pass.s.squareOf[i];
-            const uint32_t source =
-                pass.s.twisted[square]
-                    ? swirlSource(pass.s.radiusOfSquare[square], swirlAngle(pass.s.theta[i], pass.twistOfSquare[square]))
-                    : pass.s.untwistedSource[i];
-            pass.out[i] = pass.in[source];
+            staging[i] = targetLayer[sources[i]];
         }
     });
-    copyLayer(targetLayer, textureGenerator.stagingBuffer);
+    copyLayer(targetLayer, staging);
 }
 
 void opRemap(TextureInstruction instruction, PixelRGB* targetLayer)

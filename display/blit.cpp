@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "fpu/fpu.h"
-#include "scenes/scenes.h"
+#include "display/display.h"
 
 namespace {
 

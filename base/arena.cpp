@@ -2,7 +2,7 @@
 #include <array>
 #include <cstring>
 
-#include "startup/startup.h"
+#include "base/base.h"
 
 Arena arena;
 

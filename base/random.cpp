@@ -1,6 +1,6 @@
 // random.cpp — the shared random generator.  Its draws are part of the picture: the glow colours and the
 // zoom-layer offsets are the 257th to 314th outputs, so nothing may draw out of order.
-#include "startup/startup.h"
+#include "base/base.h"
 
 RandomGenerator randomGenerator;
 

@@ -1,0 +1,73 @@
+// base.h — the bottom of the house: the memory Arena, the shared random generator and the one way out.
+// Every other folder of the program may include it; it includes nothing of the program but the
+// platform.
+//
+// The program ends only through `fatalExit`.  Every block of memory comes from the Arena: `allocOrDie`
+// hands one out or ends the program, so no caller ever tests an allocation.
+#pragma once
+
+#include <cstdint>
+
+// ---------------------------------------------------------------------------------------------------
+// Arena: one static, zero-filled area carved first fit into blocks with a one-word header each.
+// Header word: bits 31..1 payload size in bytes (always even), bit 0 set while the block is in use.
+// Blocks tile the area without gaps; the payload follows its header directly.
+// ---------------------------------------------------------------------------------------------------
+
+inline constexpr uint32_t arenaAreaSize = 0x1D00000;  // 29 MiB
+
+struct Arena {
+    uint8_t* base;  // first byte of the area (the first header)
+    uint32_t size;  // length of the area in bytes
+};
+extern Arena arena;
+
+// The static area itself (aligned to 16 bytes, zero at start).
+uint8_t* arenaArea();
+
+// Sets the record and writes the one initial free block of payload size - 4.
+void arenaInit(uint8_t* base, uint32_t size);
+// First fit: the lowest free block whose payload equals the even-rounded request, or exceeds it by 4
+// or more (then split).  A free block 2 bytes too large is passed over.  nullptr when none fits.
+void* arenaAlloc(uint32_t n);
+// arenaAlloc, or the end of the program through fatalExit when the Arena is exhausted.
+void* allocOrDie(uint32_t n);
+// Marks the block of payload p free and coalesces the whole Arena.
+void arenaFree(void* p);
+// Merges every run of adjacent free blocks, from the first block to the last.
+void arenaCoalesce();
+
+// allocOrDie typed: the Arena hands out 4-byte-aligned memory, which every record of the program fits.
+template <class T>
+T* allocOrDieAs(uint32_t bytes)
+{
+    static_assert(alignof(T) <= 4, "Arena blocks are only 4-byte aligned");
+    return static_cast<T*>(allocOrDie(bytes));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Shared random generator: state := state * 1103515245 + 12435 (mod 2^32), yielding bits 16..30.
+// Drawn only at start-up: 256 draws by initScreenDefaults, then the scene set-ups in their order.
+// ---------------------------------------------------------------------------------------------------
+
+struct RandomGenerator {
+    uint32_t state;  // 0 at start
+};
+extern RandomGenerator randomGenerator;
+
+uint32_t nextRandom();
+
+// ---------------------------------------------------------------------------------------------------
+// The one way out
+// ---------------------------------------------------------------------------------------------------
+
+struct ExitPath {
+    // Run first by fatalExit: start-up's shutdownSystems, set at entry.  The bottom of the house cannot
+    // name the music or the texture generator above it, so start-up hands the routine down.
+    void (*shutdown)();
+};
+extern ExitPath exitPath;
+
+// The one way out: exitPath.shutdown (when set), "dork!", terminate.  Called on the exit key and when
+// the Arena is exhausted.
+[[noreturn]] void fatalExit();
