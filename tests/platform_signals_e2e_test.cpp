@@ -93,6 +93,15 @@ pid_t childProgram(pid_t parent)
     return found;
 }
 
+size_t occurrences(const std::string& text, const std::string& word)
+{
+    size_t n = 0;
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 class Shell {
 public:
     TmuxSession t{"bash --norc --noprofile -i", 170, 55, "LANG=C.UTF-8 COLORTERM=truecolor HISTFILE=/dev/null"};
@@ -101,7 +110,7 @@ public:
 
     Shell()
     {
-        type("PS1=\"$ \"; stty -g > baseline.txt; echo $$ > shell.txt; echo RE\"\"ADY");
+        type("PS1=\"$ \"; set -b; stty -g > baseline.txt; echo $$ > shell.txt; echo RE\"\"ADY");
         EXPECT_TRUE(t.waitForText("READY")) << t.screen();
         baseline = readFile(t.dir.path / "baseline.txt");
         shell = static_cast<pid_t>(std::atoi(readFile(t.dir.path / "shell.txt").c_str()));
@@ -137,6 +146,16 @@ TEST_P(SignalTrial, EndsWithTheTerminalAsTheShellHadIt)
         s.type("clear; rm -f after.txt; " + binary());
         pid_t pid = 0;
         ASSERT_TRUE(s.t.waitFor([&] { return (pid = childProgram(s.shell)) != 0; })) << s.t.screen();
+        // A trial that fails must not leave a stopped program behind the closed terminal.
+        const struct Reaper {
+            pid_t pid;
+            ~Reaper()
+            {
+                if (processState(pid) != 0) {
+                    kill(pid, SIGKILL);
+                }
+            }
+        } reaper{pid};
         if (c.moment == Moment::startUp) {
             // The start-up lasts a fraction of a second: somewhere in its first 150 ms.
             std::this_thread::sleep_for(std::chrono::milliseconds(random() % 150));
@@ -176,10 +195,15 @@ TEST_P(SignalTrial, EndsWithTheTerminalAsTheShellHadIt)
                 // Stopped by the user: the terminal is the shell's again at once.
                 EXPECT_TRUE(s.t.waitFor([&] { return s.normalScreen(); })) << s.t.screen();
             } else {
-                // Continued in the background it must not take the terminal: it stops again there.
+                // Continued in the background it must not take the terminal: it stops again there,
+                // which the shell (set -b) reports at once.  Only then is fg sure to continue it.  A stop
+                // that cannot be caught leaves the answer to the last frame's status request to the
+                // shell's line editor: the line is cleared before fg.
                 send(SIGCONT);
+                ASSERT_TRUE(s.t.waitFor([&] { return occurrences(s.t.screen(), "Stopped") == 2; })) << s.t.screen();
                 ASSERT_TRUE(s.t.waitFor([&] { return processState(pid) == 'T'; })) << s.t.screen();
             }
+            s.t.keys("C-u");
             s.type("fg");
             ASSERT_TRUE(s.t.waitFor([&] { return s.pictureShown(); })) << s.t.screen();
             ASSERT_TRUE(s.t.waitFor([&] { return processState(pid) != 'T'; }));
