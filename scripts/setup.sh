@@ -7,8 +7,9 @@ packages=(g++ cmake make pkg-config libxmp-dev libsdl2-dev libpng-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   # groff-base, man-db, desktop-file-utils: the manual page and desktop entry checks;
   # dpkg-dev and file: cpack's Debian package with its library dependencies;
-  # python3-numpy and openmpt123: the soundtrack checker and its second player.
-  packages+=(clang libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db desktop-file-utils dpkg-dev file
+  # python3-numpy and openmpt123: the soundtrack checker and its second player;
+  # clang-14 and libclang-rt-14-dev: libFuzzer for the fuzz targets (scripts/fuzz.sh).
+  packages+=(clang clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db desktop-file-utils dpkg-dev file
              python3-numpy openmpt123)
 fi
 

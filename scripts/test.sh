@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # test.sh — sets up what is missing, builds the normal and the sanitizer configuration with g++ and an
-# optimised one with clang++, all with warnings as errors, and runs the whole test suite in each.
+# optimised one with clang++, all with warnings as errors, and runs the whole test suite in each; then
+# each fuzz target for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -17,3 +18,5 @@ scripts/package.sh build-test
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+echo "== fuzz targets, briefly (scripts/fuzz.sh 3600 for a long run)"
+scripts/fuzz.sh 12
