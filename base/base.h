@@ -9,6 +9,21 @@
 #include <cstdint>
 
 // ---------------------------------------------------------------------------------------------------
+// The one way out
+// ---------------------------------------------------------------------------------------------------
+
+struct ExitPath {
+    // Run first by fatalExit: start-up's shutdownSystems, set at entry.  The bottom of the house cannot
+    // name the music or the texture generator above it, so start-up hands the routine down.
+    void (*shutdown)();
+};
+extern ExitPath exitPath;
+
+// The one way out: exitPath.shutdown (when set), "dork!", terminate.  Called on the exit key and when
+// the Arena is exhausted.
+[[noreturn]] void fatalExit();
+
+// ---------------------------------------------------------------------------------------------------
 // Arena: one static, zero-filled area carved first fit into blocks with a one-word header each.
 // Header word: bits 31..1 payload size in bytes (always even), bit 0 set while the block is in use.
 // Blocks tile the area without gaps; the payload follows its header directly.
@@ -37,12 +52,18 @@ void arenaFree(void* p);
 // Merges every run of adjacent free blocks, from the first block to the last.
 void arenaCoalesce();
 
-// allocOrDie typed: the Arena hands out 4-byte-aligned memory, which every record of the program fits.
+// allocOrDie for `count` records of T: a block of count * sizeof(T) bytes.  The Arena hands out
+// 4-byte-aligned memory, which every record of the program fits.  A count whose size does not fit in
+// 32 bits ends the program as an exhausted Arena does, instead of wrapping to a small block.
 template <class T>
-T* allocOrDieAs(uint32_t bytes)
+T* allocArrayOrDie(uint32_t count)
 {
     static_assert(alignof(T) <= 4, "Arena blocks are only 4-byte aligned");
-    return static_cast<T*>(allocOrDie(bytes));
+    const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(T);
+    if (bytes > UINT32_MAX) {
+        fatalExit();
+    }
+    return static_cast<T*>(allocOrDie(static_cast<uint32_t>(bytes)));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -56,18 +77,3 @@ struct RandomGenerator {
 extern RandomGenerator randomGenerator;
 
 uint32_t nextRandom();
-
-// ---------------------------------------------------------------------------------------------------
-// The one way out
-// ---------------------------------------------------------------------------------------------------
-
-struct ExitPath {
-    // Run first by fatalExit: start-up's shutdownSystems, set at entry.  The bottom of the house cannot
-    // name the music or the texture generator above it, so start-up hands the routine down.
-    void (*shutdown)();
-};
-extern ExitPath exitPath;
-
-// The one way out: exitPath.shutdown (when set), "dork!", terminate.  Called on the exit key and when
-// the Arena is exhausted.
-[[noreturn]] void fatalExit();

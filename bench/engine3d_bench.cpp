@@ -33,7 +33,7 @@ void resetEngine()
 
 World* newWorld()
 {
-    World* world = allocOrDieAs<World>(sizeof(World));
+    World* world = allocArrayOrDie<World>(1);
     createWorld(world);
     return world;
 }

@@ -64,7 +64,7 @@ BENCHMARK(tubeAndGlowTorusFrame)->Unit(benchmark::kMicrosecond);
 void tubeAndWavingTorusFrame(benchmark::State& state)
 {
     setUpScenes();
-    TextBitmap title{448, 32, allocOrDieAs<PixelRGB>(65536)};
+    TextBitmap title{448, 32, allocArrayOrDie<PixelRGB>(65536 / sizeof(PixelRGB))};
     std::fill_n(title.pixels, 448 * 32, PixelRGB{0x00FFFFFF});
     for (auto _ : state) {
         drawTubeWorld(displayState.frameBuffer);

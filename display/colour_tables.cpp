@@ -23,9 +23,9 @@ constexpr uint8_t fade(uint32_t i, uint32_t j)
 
 void buildColourTables()
 {
-    colourTables.scaleTable = allocOrDieAs<uint8_t>(65536);
+    colourTables.scaleTable = allocArrayOrDie<uint8_t>(65536);
     colourTables.fadeTable = colourTables.scaleTable + 32768;
-    colourTables.saturateTable = allocOrDieAs<uint8_t>(512);
+    colourTables.saturateTable = allocArrayOrDie<uint8_t>(512);
     for (uint32_t i = 0; i < 128; ++i) {
         for (uint32_t j = 0; j < 256; ++j) {
             colourTables.scaleTable[i * 256 + j] = static_cast<uint8_t>(i * j / 127);

@@ -172,6 +172,13 @@ inline uint8_t lightLevel(uint32_t s, uint32_t c)
     return colourTables.scaleTable[s * 256 + c];
 }
 
+// Red, green and blue of p each looked up in the 256-byte table row; the top byte becomes 0.
+inline PixelRGB mapChannels(PixelRGB p, const uint8_t* row)
+{
+    return static_cast<PixelRGB>(row[p >> 16 & 255]) << 16 | static_cast<PixelRGB>(row[p >> 8 & 255]) << 8 |
+           row[p & 255];
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Pictures and blits
 // ---------------------------------------------------------------------------------------------------

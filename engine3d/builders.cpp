@@ -8,8 +8,6 @@
 #include "engine3d/internal.h"
 #include "fpu/fpu.h"
 
-using engine3d_internal::pi;
-using engine3d_internal::twoPi;
 using engine3d_internal::wide;
 
 namespace {
@@ -31,23 +29,34 @@ void setFace(Face& face, int32_t i0, int32_t i1, int32_t i2, float u0, float v0,
     face = {i0, i1, i2, u0, v0, u1, v1, u2, v2};
 }
 
-}  // namespace
+// One ring of a sphere or a tube: its height on the y axis and its radius.
+struct Ring {
+    float y;
+    float radius;
+};
 
-void buildSphere(World* world, int32_t n, float radius, MaterialKind kind, const PixelRGB* texture)
+// Which way a ring grid's rings run along y: the sphere's down from its top pole, the tube's up from its
+// bottom.  The grid winds its corners the other way round for the second, so that the faces' normals of
+// both point into the solid.
+enum class RingOrder { downward, upward };
+
+// The sphere's and the tube's mesh: n rings of n points about the y axis, ring i of height and radius
+// ringAt(i), point j at angle j 2 pi / (n - 1) (column n - 1 repeats column 0), and 2 (n - 1)^2 faces,
+// u stepping 256 / (n - 1) and v 256 / n.
+template <class RingAt>
+void buildRingGrid(World* world, int32_t n, MaterialKind kind, const PixelRGB* texture, RingOrder order,
+                   RingAt ringAt)
 {
     const auto a = static_cast<float>(twoPi / static_cast<long double>(n - 1));
-    const auto b = static_cast<float>(pi / static_cast<long double>(n - 1));
     addMesh(world, 2 * (n - 1) * (n - 1), n * n, kind, texture);
     Mesh* mesh = lastMesh(world);
     Vec3* vertices = mesh->vertices;
-    // Ring 0 is the top pole (y = radius), ring n - 1 the bottom one; column n - 1 repeats column 0.
     for (int32_t i = 0; i < n; ++i) {
-        const long double latitude = wide(static_cast<float>(i)) * b;
-        const auto y = static_cast<float>(x87Cos(latitude) * radius);
-        const auto rho = static_cast<float>(x87Sin(latitude) * radius);
+        const Ring ring = ringAt(i);
         for (int32_t j = 0; j < n; ++j) {
             const long double t = wide(static_cast<float>(j)) * a;
-            vertices[i * n + j] = {static_cast<float>(x87Cos(t) * rho), y, static_cast<float>(x87Sin(t) * rho)};
+            vertices[i * n + j] = {static_cast<float>(x87Cos(t) * ring.radius), ring.y,
+                                   static_cast<float>(x87Sin(t) * ring.radius)};
         }
     }
     const auto su = static_cast<float>(256.0L / (n - 1));
@@ -62,11 +71,28 @@ void buildSphere(World* world, int32_t n, float radius, MaterialKind kind, const
             const int32_t jw = (j + 1) % (n - 1);
             const float uj = stepped(j, su);
             const float uj1 = stepped(j + 1, su);
-            setFace(faces[k], i * n + j, (i + 1) * n + j, i * n + jw, uj, vi, uj, vi1, uj1, vi);
-            setFace(faces[k + 1], i * n + jw, (i + 1) * n + j, (i + 1) * n + jw, uj1, vi, uj, vi1, uj1, vi1);
+            if (order == RingOrder::downward) {
+                setFace(faces[k], i * n + j, (i + 1) * n + j, i * n + jw, uj, vi, uj, vi1, uj1, vi);
+                setFace(faces[k + 1], i * n + jw, (i + 1) * n + j, (i + 1) * n + jw, uj1, vi, uj, vi1, uj1, vi1);
+            } else {
+                setFace(faces[k], i * n + j, i * n + jw, (i + 1) * n + j, uj, vi, uj1, vi, uj, vi1);
+                setFace(faces[k + 1], i * n + jw, (i + 1) * n + jw, (i + 1) * n + j, uj1, vi, uj1, vi1, uj, vi1);
+            }
             k += 2;
         }
     }
+}
+
+}  // namespace
+
+void buildSphere(World* world, int32_t n, float radius, MaterialKind kind, const PixelRGB* texture)
+{
+    const auto b = static_cast<float>(pi / static_cast<long double>(n - 1));
+    // Ring 0 is the top pole (y = radius), ring n - 1 the bottom one.
+    buildRingGrid(world, n, kind, texture, RingOrder::downward, [b, radius](int32_t i) {
+        const long double latitude = wide(static_cast<float>(i)) * b;
+        return Ring{static_cast<float>(x87Cos(latitude) * radius), static_cast<float>(x87Sin(latitude) * radius)};
+    });
 }
 
 float torusRingAngle(int32_t n, int32_t i)
@@ -85,7 +111,7 @@ void buildTorus(World* world, int32_t n, float majorRadius, float minorRadius, M
     // rotation are used, so the ring is a Mesh record on the stack with a temporary Arena block.
     Mesh ring{};
     ring.vertexCount = n;
-    ring.vertices = allocOrDieAs<Vec3>(static_cast<uint32_t>(n) * 2 * 12);
+    ring.vertices = allocArrayOrDie<Vec3>(static_cast<uint32_t>(n) * 2);
     ring.viewVertices = ring.vertices + n;
     for (int32_t j = 0; j < n; ++j) {
         const long double phi = wide(static_cast<float>(j)) * twoPi / n;
@@ -127,33 +153,9 @@ void buildTorus(World* world, int32_t n, float majorRadius, float minorRadius, M
 
 void buildTube(World* world, int32_t n, float radius, int32_t height, MaterialKind kind, const PixelRGB* texture)
 {
-    const auto a = static_cast<float>(twoPi / static_cast<long double>(n - 1));
-    addMesh(world, 2 * (n - 1) * (n - 1), n * n, kind, texture);
-    Mesh* mesh = lastMesh(world);
-    Vec3* vertices = mesh->vertices;
     // Rings in whole steps of height div n from -height / 2; the last stops one step short of the top.
     const int32_t ringStep = height / n;
-    for (int32_t i = 0; i < n; ++i) {
-        const auto y = static_cast<float>(static_cast<long double>(ringStep * i) - height * 0.5L);
-        for (int32_t j = 0; j < n; ++j) {
-            const long double t = wide(static_cast<float>(j)) * a;
-            vertices[i * n + j] = {static_cast<float>(x87Cos(t) * radius), y, static_cast<float>(x87Sin(t) * radius)};
-        }
-    }
-    const auto su = static_cast<float>(256.0L / (n - 1));
-    const auto sv = static_cast<float>(256.0L / n);
-    Face* faces = mesh->faces;
-    int32_t k = 0;
-    for (int32_t i = 0; i < n - 1; ++i) {
-        const float vi = stepped(i, sv);
-        const float vi1 = stepped(i + 1, sv);
-        for (int32_t j = 0; j < n - 1; ++j) {
-            const int32_t jw = (j + 1) % (n - 1);
-            const float uj = stepped(j, su);
-            const float uj1 = stepped(j + 1, su);
-            setFace(faces[k], i * n + j, i * n + jw, (i + 1) * n + j, uj, vi, uj1, vi, uj, vi1);
-            setFace(faces[k + 1], i * n + jw, (i + 1) * n + jw, (i + 1) * n + j, uj1, vi, uj1, vi1, uj, vi1);
-            k += 2;
-        }
-    }
+    buildRingGrid(world, n, kind, texture, RingOrder::upward, [ringStep, height, radius](int32_t i) {
+        return Ring{static_cast<float>(static_cast<long double>(ringStep * i) - height * 0.5L), radius};
+    });
 }

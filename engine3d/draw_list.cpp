@@ -11,24 +11,31 @@ using engine3d_internal::wide;
 namespace {
 
 // Which sign of the screen-space area D a kind draws: D > 0 exactly when the geometric normal faces
-// the camera.  0: never drawn, 1: D > 0, -1: D < 0, 2: any D.
-int32_t facingRule(MaterialKind kind)
+// the camera.
+enum class Facing {
+    never,     // hidden, glow and unnamed kinds
+    away,      // D < 0: the outside kinds
+    towards,   // D > 0: the inside kinds
+    either,    // any D: the "both" kinds
+};
+
+Facing facingRule(MaterialKind kind)
 {
     switch (kind) {
     case MaterialKind::texturedOutside:
     case MaterialKind::highlightedOutside:
     case MaterialKind::environmentOutside:
-        return -1;
+        return Facing::away;
     case MaterialKind::texturedInside:
     case MaterialKind::highlightedInside:
     case MaterialKind::environmentInside:
-        return 1;
+        return Facing::towards;
     case MaterialKind::texturedBoth:
     case MaterialKind::highlightedBoth:
     case MaterialKind::environmentBoth:
-        return 2;
+        return Facing::either;
     default:
-        return 0;
+        return Facing::never;
     }
 }
 
@@ -53,8 +60,8 @@ void buildDrawList(World* world)
 
     for (int32_t m = 0; m < world->meshCount; ++m) {
         Mesh* mesh = world->meshes[m];
-        const int32_t rule = facingRule(mesh->kind);
-        if (rule == 0) {
+        const Facing rule = facingRule(mesh->kind);
+        if (rule == Facing::never) {
             continue;
         }
         const Face* faces = mesh->faces;
@@ -87,7 +94,7 @@ void buildDrawList(World* world)
             }
             // Corners within +-32767 can make the 32-bit products overflow; 64 bits hold them exactly.
             const int64_t d = static_cast<int64_t>(x0 - x2) * (y1 - y2) - static_cast<int64_t>(x1 - x2) * (y0 - y2);
-            if ((rule == -1 && d >= 0) || (rule == 1 && d <= 0)) {
+            if ((rule == Facing::away && d >= 0) || (rule == Facing::towards && d <= 0)) {
                 continue;
             }
             list[count++] = {depthKey(-(wide(z0) + z1 + z2)), f, mesh};

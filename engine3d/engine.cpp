@@ -14,8 +14,8 @@ void initEngine()
 {
     engine3d.glowScale = 25000.0f;
     if (engine3d.highlightMap == nullptr) {
-        engine3d.highlightMap = allocOrDieAs<uint8_t>(65536);
-        engine3d.highlightTable = allocOrDieAs<uint8_t>(65536);
+        engine3d.highlightMap = allocArrayOrDie<uint8_t>(65536);
+        engine3d.highlightTable = allocArrayOrDie<uint8_t>(65536);
         engine3d.engineReady = 1;
         buildGlowImages();
     }

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "display/display.h"
+#include "fpu/fpu.h"
 
 // ---------------------------------------------------------------------------------------------------
 // Geometry types
@@ -140,6 +141,10 @@ struct [[gnu::packed, gnu::aligned(4)]] World {
     int32_t drawCapacity;            // sum of faceCount over the meshes plus glowCount
 };
 
+// The Arena's blocks are sized by these records (a Face array of n faces is 36 n bytes), so their sizes
+// are part of the memory layout.
+static_assert(sizeof(Vec3) == 12 && sizeof(Face) == 36 && sizeof(EnvCoord) == 8 && sizeof(ScreenPoint) == 8);
+
 // A 256 x 256 glow picture, one per colour.
 struct [[gnu::packed, gnu::aligned(4)]] GlowImage {
     int32_t width;
@@ -181,9 +186,8 @@ void initEngine();
 // degrees * pi * (1/180) with pi and 1/180 as double constants, in extended precision.
 inline long double degreesToRadians(long double degrees)
 {
-    constexpr double piDouble = 3.141592653589793;
     constexpr double oneOver180 = 0.005555555555555556;
-    return degrees * piDouble * oneOver180;
+    return degrees * pi * oneOver180;
 }
 
 void matrixClear(Matrix3* m);

@@ -1,6 +1,7 @@
 // glow.cpp — glow sprites: a coloured light blob at a 3D point, sorted with the faces of its World and
 // added onto the FrameBuffer as a soft round picture scaled with distance.
 #include <algorithm>
+#include <utility>
 #include <cstddef>
 
 #include "base/base.h"
@@ -8,7 +9,6 @@
 #include "engine3d/internal.h"
 #include "fpu/fpu.h"
 
-using engine3d_internal::pi;
 using engine3d_internal::wide;
 
 namespace {
@@ -33,30 +33,22 @@ constexpr std::array<uint32_t, 6> channelsOfColour = {0b111, 0b100, 0b010, 0b001
 
 void addGlow(World* world, char letter)
 {
-    auto* glow = allocOrDieAs<GlowSprite>(sizeof(GlowSprite));
+    auto* glow = allocArrayOrDie<GlowSprite>(1);
     world->glows[world->glowCount].pointer = glow;
-    Mesh* mesh = allocOrDieAs<Mesh>(sizeof(Mesh));
+    Mesh* mesh = allocArrayOrDie<Mesh>(1);
     glow->mesh = mesh;
-    mesh->glowColour = colourOfLetter(letter);
-    mesh->screenPoints = allocOrDieAs<ScreenPoint>(8);
-    mesh->vertices = allocOrDieAs<Vec3>(12);
-    mesh->viewVertices = allocOrDieAs<Vec3>(12);
+    mesh->screenPoints = allocArrayOrDie<ScreenPoint>(1);
+    mesh->vertices = allocArrayOrDie<Vec3>(1);
+    mesh->viewVertices = allocArrayOrDie<Vec3>(1);
     mesh->vertices[0] = {0.0f, 0.0f, 0.0f};
-    mesh->kind = MaterialKind::glow;
-    setMeshPosition(mesh, 0.0f, 0.0f, 0.0f);
-    setMeshRotation(mesh, 0.0f, 0.0f, 0.0f);
-    mesh->vertexCount = 1;
     // Not used by a glow; set so that no field of the record is left undefined.
     mesh->faces = nullptr;
     mesh->faceNormals = nullptr;
     mesh->vertexNormals = nullptr;
     mesh->viewNormals = nullptr;
     mesh->envCoords = nullptr;
-    mesh->texture = nullptr;
-    mesh->faceCount = 0;
-    mesh->dynamicNormals = 0;
-    mesh->normalsValid = 0;
-    mesh->alignmentPad = 0;
+    engine3d_internal::initMeshRecord(mesh, MaterialKind::glow, nullptr, 1, 0);
+    mesh->glowColour = colourOfLetter(letter);
     engine3d_internal::growDrawLists(world, 1);
     world->glowCount += 1;
 }
@@ -72,11 +64,15 @@ void buildGlowImages()
         GlowImage& image = engine3d.glowImages[colour];
         image.width = glowImageSide;
         image.height = glowImageSide;
-        image.pixels = allocOrDieAs<PixelRGB>(glowImageSide * glowImageSide * 4);
+        image.pixels = allocArrayOrDie<PixelRGB>(glowImageSide * glowImageSide);
     }
     constexpr double oneOver256 = 1.0 / 256.0;
-    for (int32_t y = 0; y < glowImageSide; ++y) {
-        for (int32_t x = 0; x < glowImageSide; ++x) {
+    constexpr int32_t last = glowImageSide - 1;
+    // The value depends only on (x - 127.5)^2 + (y - 127.5)^2, which the eight mirror images of a
+    // pixel share exactly (half-integer squares are exact in extended precision): each is worked out
+    // once, for x >= y in one quarter, and written to all eight places.
+    for (int32_t y = glowImageSide / 2; y < glowImageSide; ++y) {
+        for (int32_t x = y; x < glowImageSide; ++x) {
             const long double dx = x - 127.5L;
             const long double dy = y - 127.5L;
             auto d = static_cast<float>(x87Sqrt(dx * dx + dy * dy));
@@ -90,7 +86,13 @@ void buildGlowImages()
                 const uint32_t channels = channelsOfColour[colour];
                 const PixelRGB pixel = ((channels & 4) != 0 ? value << 16 : 0) | ((channels & 2) != 0 ? value << 8 : 0) |
                                        ((channels & 1) != 0 ? value : 0);
-                engine3d.glowImages[colour].pixels[y * glowImageSide + x] = pixel;
+                PixelRGB* image = engine3d.glowImages[colour].pixels;
+                for (const auto& [column, row] : {std::pair{x, y}, std::pair{y, x}}) {
+                    image[row * glowImageSide + column] = pixel;
+                    image[row * glowImageSide + (last - column)] = pixel;
+                    image[(last - row) * glowImageSide + column] = pixel;
+                    image[(last - row) * glowImageSide + (last - column)] = pixel;
+                }
             }
         }
     }

@@ -5,19 +5,29 @@
 // HighlightTable: [h * 256 + c] channel value c brightened by level h; row 0 is the identity, and the
 //                 amount added grows like 255 (1 - cos(h 2pi/1024)^p), about 252 at h = 255, so strong
 //                 highlights saturate to white.
+#include <array>
+#include <cstdlib>
+
 #include "engine3d/internal.h"
 #include "fpu/fpu.h"
 
 void buildHighlightMap()
 {
+    // The level depends only on (c - 128)^2 + (r - 128)^2: one per pair of distances 0..128 from the
+    // centre, in either order.
+    constexpr int32_t reach = 129;
+    std::array<uint8_t, reach * reach> levelAt{};
+    for (int32_t dr = 0; dr < reach; ++dr) {
+        for (int32_t dc = dr; dc < reach; ++dc) {
+            const long double d = 255.0L - 2.0L * x87Sqrt(static_cast<long double>(dc * dc + dr * dr));
+            const int32_t level = truncToInt32(d);
+            levelAt[dr * reach + dc] = levelAt[dc * reach + dr] = static_cast<uint8_t>(level < 0 ? 0 : level);
+        }
+    }
     uint8_t* map = engine3d.highlightMap;
     for (int32_t r = 0; r < 256; ++r) {
         for (int32_t c = 0; c < 256; ++c) {
-            const long double dc = c - 128;
-            const long double dr = r - 128;
-            const long double d = 255.0L - 2.0L * x87Sqrt(dc * dc + dr * dr);
-            const int32_t level = truncToInt32(d);
-            map[r * 256 + c] = static_cast<uint8_t>(level < 0 ? 0 : level);
+            map[r * 256 + c] = levelAt[std::abs(r - 128) * reach + std::abs(c - 128)];
         }
     }
 }
@@ -28,7 +38,7 @@ void buildHighlightTable(float exponent)
     uint8_t* table = engine3d.highlightTable;
     for (int32_t h = 0; h < 256; ++h) {
         // cos stays above 0 for h <= 255, so the power is defined on every row.
-        const long double g = x87Pow(x87Cos(static_cast<long double>(h) * engine3d_internal::twoPi * oneOver1024),
+        const long double g = x87Pow(x87Cos(static_cast<long double>(h) * twoPi * oneOver1024),
                                      exponent);
         for (int32_t c = 0; c < 256; ++c) {
             const int32_t value = truncToInt32(255.0L - 255.0L * g + c);

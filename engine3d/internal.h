@@ -5,10 +5,6 @@
 
 namespace engine3d_internal {
 
-// The intro's constants, as double-precision values (the nearest doubles to pi and 2 pi).
-inline constexpr double pi = 3.141592653589793;
-inline constexpr double twoPi = 6.283185307179586;
-
 // Kinds 3, 4, 5, 6, 8 and 9 need vertex normals (highlight or environment coordinates).
 inline bool needsNormals(MaterialKind kind)
 {
@@ -30,6 +26,28 @@ inline long double wide(float f)
 {
     return static_cast<long double>(f);
 }
+
+// The engine's one matrix-times-vector: the rows of m times (x, y, z), each summed left to right in
+// extended precision and not yet rounded.
+struct WideVec3 {
+    long double x, y, z;
+};
+inline WideVec3 multiplyRows(const Matrix3& m, long double x, long double y, long double z)
+{
+    return {wide(m.m[0]) * x + wide(m.m[1]) * y + wide(m.m[2]) * z,
+            wide(m.m[3]) * x + wide(m.m[4]) * y + wide(m.m[5]) * z,
+            wide(m.m[6]) * x + wide(m.m[7]) * y + wide(m.m[8]) * z};
+}
+// m * (x, y, z), each component rounded to float once.
+inline Vec3 matrixTimesVector(const Matrix3& m, long double x, long double y, long double z)
+{
+    const WideVec3 r = multiplyRows(m, x, y, z);
+    return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z)};
+}
+
+// The fields every Mesh record starts with, a glow's too: kind, texture and counts as given, at the
+// origin, unturned, normals not yet computed, no glow colour.  The arrays are the caller's to take.
+void initMeshRecord(Mesh* mesh, MaterialKind kind, const PixelRGB* texture, int32_t vertexCount, int32_t faceCount);
 
 // Returns the World's two draw arrays to the Arena (once it has any) and takes them again, entries larger.
 void growDrawLists(World* world, int32_t entries);

@@ -6,8 +6,11 @@
 #include "engine3d/internal.h"
 #include "fpu/fpu.h"
 
+using engine3d_internal::matrixTimesVector;
+using engine3d_internal::multiplyRows;
 using engine3d_internal::needsNormals;
 using engine3d_internal::wide;
+using engine3d_internal::WideVec3;
 
 namespace {
 
@@ -130,20 +133,16 @@ void transformMesh(Mesh* mesh, const Camera* camera)
 
 void computeViewPosition(Mesh* mesh, const Camera* camera)
 {
-    const std::array<float, 9>& m = camera->matrix.m;
     const Vec3 p = mesh->position;
     const long double dx = wide(p.x) - camera->position.x;
     const long double dy = wide(p.y) - camera->position.y;
     const long double dz = wide(p.z) - camera->position.z;
-    mesh->viewPosition = {static_cast<float>(m[0] * dx + m[1] * dy + m[2] * dz),
-                          static_cast<float>(m[3] * dx + m[4] * dy + m[5] * dz),
-                          static_cast<float>(m[6] * dx + m[7] * dy + m[8] * dz)};
+    mesh->viewPosition = matrixTimesVector(camera->matrix, dx, dy, dz);
 }
 
 void projectVertices(Mesh* mesh)
 {
     const Matrix3 view = mesh->viewMatrix;
-    const std::array<float, 9>& m = view.m;
     const Vec3 t = mesh->viewPosition;
     const long double centreX = screenGeometry.width * 0.5L;
     const long double centreY = screenGeometry.height * 0.5L;
@@ -154,9 +153,8 @@ void projectVertices(Mesh* mesh)
     ScreenPoint* screen = mesh->screenPoints;
     for (int32_t i = 0; i < mesh->vertexCount; ++i) {
         const Vec3 v = in[i];
-        const Vec3 p = {static_cast<float>(wide(m[0]) * v.x + wide(m[1]) * v.y + wide(m[2]) * v.z + t.x),
-                        static_cast<float>(wide(m[3]) * v.x + wide(m[4]) * v.y + wide(m[5]) * v.z + t.y),
-                        static_cast<float>(wide(m[6]) * v.x + wide(m[7]) * v.y + wide(m[8]) * v.z + t.z)};
+        const WideVec3 r = multiplyRows(view, v.x, v.y, v.z);
+        const Vec3 p = {static_cast<float>(r.x + t.x), static_cast<float>(r.y + t.y), static_cast<float>(r.z + t.z)};
         out[i] = p;
         // Behind the camera the old screen point stays; no face using it is drawn.
         if (p.z > 0.0f) {
@@ -169,7 +167,7 @@ void projectVertices(Mesh* mesh)
 void computeNormals(Mesh* mesh)
 {
     const int32_t vertexCount = mesh->vertexCount;
-    auto* counters = allocOrDieAs<int32_t>(static_cast<uint32_t>(vertexCount) * 4);
+    auto* counters = allocArrayOrDie<int32_t>(static_cast<uint32_t>(vertexCount));
     const Vec3* v = mesh->vertices;
     const Face* faces = mesh->faces;
     Vec3* faceNormals = mesh->faceNormals;
@@ -214,14 +212,11 @@ void computeNormals(Mesh* mesh)
 void rotateNormals(Mesh* mesh)
 {
     const Matrix3 view = mesh->viewMatrix;
-    const std::array<float, 9>& m = view.m;
     const Vec3* in = mesh->vertexNormals;
     Vec3* out = mesh->viewNormals;
     for (int32_t i = 0; i < mesh->vertexCount; ++i) {
         const Vec3 n = in[i];
-        out[i] = {static_cast<float>(wide(m[0]) * n.x + wide(m[1]) * n.y + wide(m[2]) * n.z),
-                  static_cast<float>(wide(m[3]) * n.x + wide(m[4]) * n.y + wide(m[5]) * n.z),
-                  static_cast<float>(wide(m[6]) * n.x + wide(m[7]) * n.y + wide(m[8]) * n.z)};
+        out[i] = matrixTimesVector(view, n.x, n.y, n.z);
     }
 }
 

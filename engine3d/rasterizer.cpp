@@ -211,8 +211,7 @@ void drawTriangle(Corner c0, Corner c1, Corner c2, const PixelRGB* texture, Pixe
             for (int32_t x = left; x < right; ++x) {
                 const PixelRGB texel = texture[(pv >> 16 & 0xFF00) | pu >> 24];
                 const uint8_t* level = highlightTable + highlightMap[(pt >> 16 & 0xFF00) | ps >> 24] * 256;
-                out[x] = static_cast<PixelRGB>(level[texel >> 16 & 255]) << 16 |
-                         static_cast<PixelRGB>(level[texel >> 8 & 255]) << 8 | level[texel & 255];
+                out[x] = mapChannels(texel, level);
                 pu += stepU;
                 pv += stepV;
                 ps += stepS;

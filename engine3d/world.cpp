@@ -4,13 +4,11 @@
 #include "engine3d/internal.h"
 #include "fpu/fpu.h"
 
-using engine3d_internal::wide;
-
 void createWorld(World* world)
 {
-    world->meshes = allocOrDieAs<PointerSlot<Mesh>>(worldCapacity * sizeof(PointerSlot<Mesh>));
-    world->glows = allocOrDieAs<PointerSlot<GlowSprite>>(worldCapacity * sizeof(PointerSlot<GlowSprite>));
-    world->camera = allocOrDieAs<Camera>(sizeof(Camera));
+    world->meshes = allocArrayOrDie<PointerSlot<Mesh>>(worldCapacity);
+    world->glows = allocArrayOrDie<PointerSlot<GlowSprite>>(worldCapacity);
+    world->camera = allocArrayOrDie<Camera>(1);
     world->drawList = nullptr;
     world->drawScratch = nullptr;
     world->drawCount = 0;
@@ -34,37 +32,43 @@ void engine3d_internal::growDrawLists(World* world, int32_t entries)
         arenaFree(world->drawScratch);
     }
     world->drawCapacity += entries;
-    const auto bytes = static_cast<uint32_t>(world->drawCapacity) * static_cast<uint32_t>(sizeof(DrawEntry));
-    world->drawList = allocOrDieAs<DrawEntry>(bytes);
-    world->drawScratch = allocOrDieAs<DrawEntry>(bytes);
+    const auto capacity = static_cast<uint32_t>(world->drawCapacity);
+    world->drawList = allocArrayOrDie<DrawEntry>(capacity);
+    world->drawScratch = allocArrayOrDie<DrawEntry>(capacity);
 }
 
 void addMesh(World* world, int32_t faceCount, int32_t vertexCount, MaterialKind kind, const PixelRGB* texture)
 {
-    Mesh* mesh = allocOrDieAs<Mesh>(sizeof(Mesh));
+    Mesh* mesh = allocArrayOrDie<Mesh>(1);
     world->meshes[world->meshCount].pointer = mesh;
     const auto vertices = static_cast<uint32_t>(vertexCount);
     const auto faces = static_cast<uint32_t>(faceCount);
-    mesh->envCoords = allocOrDieAs<EnvCoord>(vertices * 8);
-    mesh->screenPoints = allocOrDieAs<ScreenPoint>(vertices * 8);
-    mesh->vertices = allocOrDieAs<Vec3>(vertices * 12);
-    mesh->viewVertices = allocOrDieAs<Vec3>(vertices * 12);
-    mesh->vertexNormals = allocOrDieAs<Vec3>(vertices * 12);
-    mesh->viewNormals = allocOrDieAs<Vec3>(vertices * 12);
-    mesh->faceNormals = allocOrDieAs<Vec3>(faces * 12);
-    mesh->faces = allocOrDieAs<Face>(faces * 36);
-    mesh->faceCount = faceCount;
-    mesh->texture = texture;
+    mesh->envCoords = allocArrayOrDie<EnvCoord>(vertices);
+    mesh->screenPoints = allocArrayOrDie<ScreenPoint>(vertices);
+    mesh->vertices = allocArrayOrDie<Vec3>(vertices);
+    mesh->viewVertices = allocArrayOrDie<Vec3>(vertices);
+    mesh->vertexNormals = allocArrayOrDie<Vec3>(vertices);
+    mesh->viewNormals = allocArrayOrDie<Vec3>(vertices);
+    mesh->faceNormals = allocArrayOrDie<Vec3>(faces);
+    mesh->faces = allocArrayOrDie<Face>(faces);
+    engine3d_internal::initMeshRecord(mesh, kind, texture, vertexCount, faceCount);
+    engine3d_internal::growDrawLists(world, faceCount);
+    world->meshCount += 1;
+}
+
+void engine3d_internal::initMeshRecord(Mesh* mesh, MaterialKind kind, const PixelRGB* texture, int32_t vertexCount,
+                                       int32_t faceCount)
+{
     mesh->kind = kind;
+    mesh->texture = texture;
     mesh->vertexCount = vertexCount;
+    mesh->faceCount = faceCount;
     setMeshPosition(mesh, 0.0f, 0.0f, 0.0f);
     setMeshRotation(mesh, 0.0f, 0.0f, 0.0f);
     mesh->dynamicNormals = 0;
     mesh->normalsValid = 0;
     mesh->alignmentPad = 0;
     mesh->glowColour = 0;
-    engine3d_internal::growDrawLists(world, faceCount);
-    world->meshCount += 1;
 }
 
 void setMeshPosition(Mesh* mesh, float x, float y, float z)
@@ -86,9 +90,7 @@ void rotateMeshVertices(Mesh* mesh, float ax, float ay, float az)
     Vec3* out = mesh->viewVertices;
     for (int32_t i = 0; i < mesh->vertexCount; ++i) {
         const Vec3 v = in[i];
-        out[i] = {static_cast<float>(wide(r.m[0]) * v.x + wide(r.m[1]) * v.y + wide(r.m[2]) * v.z),
-                  static_cast<float>(wide(r.m[3]) * v.x + wide(r.m[4]) * v.y + wide(r.m[5]) * v.z),
-                  static_cast<float>(wide(r.m[6]) * v.x + wide(r.m[7]) * v.y + wide(r.m[8]) * v.z)};
+        out[i] = engine3d_internal::matrixTimesVector(r, v.x, v.y, v.z);
     }
 }
 

@@ -21,6 +21,12 @@
 // zero (0xC00), infinity control (0x1000).
 inline constexpr uint16_t fpuControlWord = 0x1F7F;
 
+// The intro's pi: the double nearest to it, as its constants hold it (not the x87's own, longer pi); an
+// expression widens it to extended precision unchanged.  Twice it is the double nearest to 2 pi, exactly.
+inline constexpr double pi = 3.141592653589793;
+inline constexpr double twoPi = 2.0 * pi;
+static_assert(twoPi == 6.283185307179586);
+
 // Puts the calling thread into the intro's mode; threads it creates inherit the mode.
 void fpuInit();
 // Puts the calling thread into the C library's default mode (round to nearest).

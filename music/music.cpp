@@ -42,5 +42,5 @@ void pollMusicPosition()
 int32_t demoTime()
 {
     // Two's-complement narrowing (defined in C++20): the clock would wrap only after six days.
-    return static_cast<int32_t>(musicKitTimer() / 298);
+    return static_cast<int32_t>(musicKitTimer() / clocksPerDemoTimeUnit);
 }

@@ -68,11 +68,9 @@ bool openDevice(MusicPlayer& player)
     output.player = &player;
     // No changes allowed: SDL converts to whatever the hardware takes, the player always sees 44100 Hz.
     output.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (output.device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
-    return true;
+    // Without a device the subsystem stays up, idle, until the process ends: quitting it would wait for
+    // SDL's ALSA hot-plug thread, which sleeps in steps of 100 ms, and hold up the start that long.
+    return output.device != 0;
 }
 
 }  // namespace
@@ -126,6 +124,6 @@ void audioClose()
     if (output.device != 0) {
         SDL_CloseAudioDevice(output.device);  // waits for a running callback to return
         output.device = 0;
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // Not SDL_QuitSubSystem: on the way out it would only wait for the hot-plug thread.
     }
 }

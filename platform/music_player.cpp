@@ -21,8 +21,8 @@ SongShape shapeOf(xmp_context context)
     }
     shape.speed = static_cast<uint32_t>(std::max(1, m.spd));
     shape.tempo = static_cast<uint32_t>(std::clamp(m.bpm, 32, 255));
-    shape.clocksPerTick = 2983615 / static_cast<int64_t>(shape.tempo);
-    shape.samplesPerTick = audioRate * 5 / (2 * static_cast<int64_t>(shape.tempo));
+    shape.clocksPerTick = clocksPerTickAt(shape.tempo);
+    shape.samplesPerTick = samplesPerTickAt(shape.tempo);
     return shape;
 }
 

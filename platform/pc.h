@@ -131,6 +131,17 @@ inline constexpr int64_t audioRate = 44100;
 inline constexpr int64_t firstTickClocks = 65536;  // the timer's longest period, before the first tick
 inline constexpr int64_t leadingSilenceSamples = firstTickClocks * audioRate / timerHz;  // 2422
 
+// A tick lasts 2.5 / tempo s: 2983615 / tempo timer clocks (20296 at tempo 147), and 44100 * 2.5 / tempo
+// samples of the stream (750), each truncated as the player counts it.
+constexpr int64_t clocksPerTickAt(int64_t tempo)
+{
+    return 2983615 / tempo;
+}
+constexpr int64_t samplesPerTickAt(int64_t tempo)
+{
+    return audioRate * 5 / (2 * tempo);
+}
+
 // What the clock needs of the module, read from it by musicKitInit.  Until then (or if the module
 // cannot be decoded) the intro's own shape.
 struct SongShape {
@@ -143,8 +154,8 @@ struct SongShape {
     }();
     uint32_t speed = 3;                  // ticks a row
     uint32_t tempo = 147;                // beats a minute: a tick is 2.5 / tempo s
-    int64_t clocksPerTick = 2983615 / 147;      // 20296 timer clocks
-    int64_t samplesPerTick = audioRate * 5 / (2 * 147);  // 750: 44100 * 2.5 / tempo, truncated as the player does
+    int64_t clocksPerTick = clocksPerTickAt(tempo);
+    int64_t samplesPerTick = samplesPerTickAt(tempo);
 };
 
 // The shape the kit is using (the module's after musicKitInit).

@@ -108,3 +108,6 @@ uint32_t musicKitPosition();
 // 64 bits wide, so the clock runs on for days instead of wrapping after half an hour.  Called by
 // demoTime.
 int64_t musicKitTimer();
+
+// The program reads the timer in units of this many clocks (demoTime, about 4004 units a second).
+inline constexpr int64_t clocksPerDemoTimeUnit = 298;

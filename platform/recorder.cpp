@@ -156,10 +156,10 @@ void recorderFrameDone()
         fail("cannot write " + config.recordDirectory + name);
         keyboardLatch(scanEscape);
     }
-    // demoTime is the timer in units of 298 clocks, as the program reads it.
+    // demoTime is the timer in the program's units.
     const uint32_t position = musicKitPosition();
     std::fprintf(recorder.log, "%llu\t%lld\t%u\t%u\n", static_cast<unsigned long long>(recorder.frames),
-                 static_cast<long long>(musicKitTimer() / 298), position >> 8, position & 255);
+                 static_cast<long long>(musicKitTimer() / clocksPerDemoTimeUnit), position >> 8, position & 255);
     ++recorder.frames;
     writeSound();
     if (recorder.frames >= config.frameLimit) {

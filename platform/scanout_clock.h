@@ -12,5 +12,6 @@ struct ScanOutClock {
 // Starts the slots now.
 void scanOutClockStart(ScanOutClock& clock, int64_t periodNs);
 
-// Blocks until the next free slot; a late frame takes the next slot instead of catching up.
+// Blocks until the next free slot; a late frame takes the next slot instead of catching up.  The first
+// scan-out after the start is not held: the slots are counted from it.
 void waitForScanOut(ScanOutClock& clock);

@@ -56,7 +56,7 @@ void fillLayerWeightTable()
 
 void buildShadeTexture()
 {
-    shadeEffects.shadeTexture = allocOrDieAs<uint32_t>(textureBytes);
+    shadeEffects.shadeTexture = allocArrayOrDie<uint32_t>(texturePixels);
     const PixelRGB* source = textures.introTextures[8];
     for (uint32_t i = 0; i < texturePixels; ++i) {
         const uint32_t level = (source[i] & 255) / 5;
@@ -86,9 +86,11 @@ void normalizeVector(std::array<double, 3>& vector)
 
 void buildSphereHitTable()
 {
-    SphereHit* entry = shadeEffects.sphereHitTable;
-    for (int32_t i = 0; i < frameHeight; ++i) {
-        for (int32_t j = 0; j < frameWidth; ++j, ++entry) {
+    // The rays of mirrored pixels differ only in the signs of their x and y (every step below is odd in
+    // them, and truncation too), so one quarter of the screen is worked out and mirrored into the rest.
+    SphereHit* table = shadeEffects.sphereHitTable;
+    for (int32_t i = 0; i < frameHeight / 2; ++i) {
+        for (int32_t j = 0; j < frameWidth / 2; ++j) {
             std::array<double, 3> d = {static_cast<double>((j - 79.5L) * 8), static_cast<double>((i - 49.5L) * 8),
                                        256.0};
             normalizeVector(d);
@@ -104,7 +106,13 @@ void buildSphereHitTable()
             const auto px = static_cast<double>(0.0L + t * d[0]);
             const auto py = static_cast<double>(0.0L + t * d[1]);
             const auto pz = static_cast<double>(eyeZ + t * d[2]);
-            *entry = SphereHit{truncToInt32(px * 4096.0L), truncToInt32(py * 4096.0L), truncToInt32(pz * 4096.0L)};
+            const SphereHit hit{truncToInt32(px * 4096.0L), truncToInt32(py * 4096.0L), truncToInt32(pz * 4096.0L)};
+            const int32_t mirroredRow = frameHeight - 1 - i;
+            const int32_t mirroredColumn = frameWidth - 1 - j;
+            table[i * frameWidth + j] = hit;
+            table[i * frameWidth + mirroredColumn] = {-hit.x, hit.y, hit.z};
+            table[mirroredRow * frameWidth + j] = {hit.x, -hit.y, hit.z};
+            table[mirroredRow * frameWidth + mirroredColumn] = {-hit.x, -hit.y, hit.z};
         }
     }
 }
@@ -128,7 +136,7 @@ void initShadeEffects()
         offset = static_cast<int32_t>(nextRandom() & 0xFFFF);
     }
     buildShadeTexture();
-    shadeEffects.sphereHitTable = allocOrDieAs<SphereHit>(frameWidth * frameHeight * sizeof(SphereHit));
+    shadeEffects.sphereHitTable = allocArrayOrDie<SphereHit>(frameWidth * frameHeight);
     buildSphereHitTable();
     buildSinCosTables();
 }

@@ -61,14 +61,20 @@ void multiplyMatrix(Matrix4& a, const Matrix4& b)
     a = product;
 }
 
+// The view of the sphere's inside turns one angle step (1/1024 of a turn) about x every 19 units of
+// demoTime, about y every 12, about z every 26.
+constexpr int32_t unitsPerStepX = 19;
+constexpr int32_t unitsPerStepY = 12;
+constexpr int32_t unitsPerStepZ = 26;
+
 RotationR sphereRotation(int32_t tx, int32_t ty, int32_t tz)
 {
     Matrix4 ma;
     Matrix4 mb;
     Matrix4 mc;
-    setRotationX(ma, tx / 19);
-    setRotationY(mb, ty / 12);
-    setRotationZ(mc, tz / 26);
+    setRotationX(ma, tx / unitsPerStepX);
+    setRotationY(mb, ty / unitsPerStepY);
+    setRotationZ(mc, tz / unitsPerStepZ);
     multiplyMatrix(ma, mb);
     multiplyMatrix(ma, mc);
     RotationR r;

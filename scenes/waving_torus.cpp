@@ -8,10 +8,26 @@
 
 WavingTorus wavingTorus;
 
+namespace {
+
+// The eye circles the torus's axis at radius 650, 200 below it, a radian every 4123 units of demoTime,
+// and rolls a degree every 30 units; the target swings through the centre along (80, 155, 96), a
+// radian every 3678 units.
+constexpr float eyeUnitsPerRadian = 4123.0f;
+constexpr int32_t eyeRadius = 650;
+constexpr float eyeHeight = -200.0f;
+constexpr float unitsPerRollDegree = 30.0f;
+constexpr float targetUnitsPerRadian = 3678.0f;
+constexpr int32_t targetSwingX = 80;
+constexpr int32_t targetSwingY = 155;
+constexpr int32_t targetSwingZ = 96;
+
+}  // namespace
+
 void initWavingTorus()
 {
-    wavingTorus.displayTorus = allocOrDieAs<World>(sizeof(World));
-    wavingTorus.restTorus = allocOrDieAs<World>(sizeof(World));
+    wavingTorus.displayTorus = allocArrayOrDie<World>(1);
+    wavingTorus.restTorus = allocArrayOrDie<World>(1);
     createWorld(wavingTorus.displayTorus);
     createWorld(wavingTorus.restTorus);
     // A tube radius of 127 against a ring radius of 128: almost no hole.
@@ -41,13 +57,13 @@ void placeWavingCamera(int32_t t)
 {
     Camera* camera = wavingTorus.displayTorus->camera;
     const auto tf = static_cast<float>(t);
-    // A circle of radius 650 at height -200; the target swings through the centre along (80, 155, 96).
-    const auto a = static_cast<float>(static_cast<long double>(tf) / 4123.0f);
-    setCameraPosition(camera, static_cast<float>(650 * x87Sin(a)), -200.0f, static_cast<float>(650 * x87Cos(a)));
-    const auto b = static_cast<float>(static_cast<long double>(tf) / 3678.0f);
-    setCameraTarget(camera, static_cast<float>(80 * x87Sin(b)), static_cast<float>(155 * x87Sin(b)),
-                    static_cast<float>(96 * x87Sin(b)));
-    setCameraRoll(camera, static_cast<float>(static_cast<long double>(tf) / 30.0f));
+    const auto a = static_cast<float>(static_cast<long double>(tf) / eyeUnitsPerRadian);
+    setCameraPosition(camera, static_cast<float>(eyeRadius * x87Sin(a)), eyeHeight,
+                      static_cast<float>(eyeRadius * x87Cos(a)));
+    const auto b = static_cast<float>(static_cast<long double>(tf) / targetUnitsPerRadian);
+    setCameraTarget(camera, static_cast<float>(targetSwingX * x87Sin(b)), static_cast<float>(targetSwingY * x87Sin(b)),
+                    static_cast<float>(targetSwingZ * x87Sin(b)));
+    setCameraRoll(camera, static_cast<float>(static_cast<long double>(tf) / unitsPerRollDegree));
 }
 
 void drawWavingTorus(PixelRGB* target)

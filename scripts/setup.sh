@@ -8,9 +8,12 @@ if [[ "${1:-}" == "--tests" ]]; then
   # groff-base, man-db, desktop-file-utils: the manual page and desktop entry checks;
   # dpkg-dev and file: cpack's Debian package with its library dependencies;
   # python3-numpy and openmpt123: the soundtrack checker and its second player;
+  # xterm, kitty (on Mesa's software renderer), ffmpeg (screenshots), DejaVu fonts: the real-terminal tests;
+  # imagemagick, webp, sox, x11-apps (xwd) and kitty: scripts/pictures.sh;
   # clang-14 and libclang-rt-14-dev: libFuzzer for the fuzz targets (scripts/fuzz.sh).
-  packages+=(clang clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db desktop-file-utils dpkg-dev file
-             python3-numpy openmpt123)
+  packages+=(clang clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db
+             desktop-file-utils dpkg-dev file python3-numpy openmpt123 xterm kitty libgl1-mesa-dri ffmpeg
+             fonts-dejavu-core imagemagick webp sox x11-apps)
 fi
 
 missing=()

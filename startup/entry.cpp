@@ -60,7 +60,7 @@ void programEntry()
     fillShadePalette(paletteP0);
     uploadPalette();
     initScreenGeometry();
-    displayState.frameBuffer = allocOrDieAs<PixelRGB>(64000);
+    displayState.frameBuffer = allocArrayOrDie<PixelRGB>(frameWidth * frameHeight);
     startMusic(0);
     prepareTitles();
     runSchedule();

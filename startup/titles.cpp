@@ -14,10 +14,11 @@ constexpr int32_t titleHeight = 32;
 
 struct TitleBlock {
     int32_t width;
-    uint32_t bytes;  // the block taken from the Arena; the last is larger than its 448 x 32 pixels
+    uint32_t pixels;  // the block taken from the Arena; the last is larger than its 448 x 32 pixels
 };
-constexpr std::array<TitleBlock, 5> titleBlocks = {{{256, 32768}, {192, 24576}, {192, 24576}, {256, 32768},
-                                                    {448, 65536}}};
+// Blocks of 32768, 24576, 24576, 32768 and 65536 bytes.
+constexpr std::array<TitleBlock, 5> titleBlocks = {{{256, 8192}, {192, 6144}, {192, 6144}, {256, 8192},
+                                                    {448, 16384}}};
 
 }  // namespace
 
@@ -29,10 +30,10 @@ void prepareTitles()
         TextBitmap& bitmap = titleSequence.titleBitmaps[i];
         bitmap.width = titleBlocks[i].width;
         bitmap.height = titleHeight;
-        bitmap.pixels = allocOrDieAs<PixelRGB>(titleBlocks[i].bytes);
+        bitmap.pixels = allocArrayOrDie<PixelRGB>(titleBlocks[i].pixels);
         // A title leaves column 0 and everything right of its last character black; the Arena clears
         // nothing, and a block freed by the scene set-ups may come back with old contents.
-        std::fill_n(bitmap.pixels, titleBlocks[i].bytes / sizeof(PixelRGB), PixelRGB{0});
+        std::fill_n(bitmap.pixels, titleBlocks[i].pixels, PixelRGB{0});
     }
     // The glyphs take their row length from ScreenGeometry.width.  Height stays 100, rowStart and
     // pixelCount keep the FrameBuffer's layout: only width is borrowed.

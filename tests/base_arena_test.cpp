@@ -178,4 +178,20 @@ TEST(ArenaDeathTest, ExhaustionEndsTheProgramWithTheExitWord)
         testing::ExitedWithCode(0), "^dork!\n\r$");
 }
 
+// A count of records whose bytes pass 32 bits must not wrap to a small block that the caller then
+// overruns: 0x15555556 Vec3s are 4 GiB + 8 bytes, which would wrap to 8.
+TEST(ArenaDeathTest, AnArrayTooLargeFor32BitsEndsTheProgramInsteadOfWrapping)
+{
+    struct Vec3Sized {
+        float x, y, z;
+    };
+    arenaInit(arenaArea(), arenaAreaSize);
+    EXPECT_EXIT(
+        {
+            const OutputRedirect console(STDOUT_FILENO, STDERR_FILENO);
+            allocArrayOrDie<Vec3Sized>(0x15555556u);
+        },
+        testing::ExitedWithCode(0), "^dork!\n\r$");
+}
+
 }  // namespace

@@ -75,7 +75,7 @@ bool GuardedTarget::guardsIntact() const
 
 World* newWorld()
 {
-    World* world = allocOrDieAs<World>(sizeof(World));
+    World* world = allocArrayOrDie<World>(1);
     createWorld(world);
     return world;
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "platform/pc.h"
 #include "terminal_emulator.h"
 #include "tmux.h"
 
@@ -237,5 +238,69 @@ TEST(Terminal, AutoChoosesAModeAndLeavesNoAnswerUnread)
         EXPECT_NE(t.screen().find("LEFT[]"), std::string::npos) << t.screen();
     }
 }
+
+}  // namespace
+
+namespace {
+
+// What an attached client of the session is sent for its screen: tmux draws the pane's palette colours
+// for a 24-bit client as their RGB values.
+std::string clientView(const TmuxSession& t)
+{
+    t.tmux("set -g terminal-features 'xterm*:RGB'");
+    return runIn(t.dir.path, "TERM=xterm-256color timeout 2 script -q -c 'stty cols 170 rows 55; tmux -L " + t.socket +
+                                 " attach' /dev/null")
+        .out;
+}
+
+// The 24-bit colours a client view uses.
+std::set<uint32_t> rgbColours(const std::string& view)
+{
+    std::set<uint32_t> colours;
+    for (size_t at = 0; (at = view.find("8;2;", at)) != std::string::npos; at += 4) {
+        int r = 0, g = 0, b = 0;
+        if (std::sscanf(view.c_str() + at + 4, "%d;%d;%d", &r, &g, &b) == 3) {
+            colours.insert(static_cast<uint32_t>(r << 16 | g << 8 | b));
+        }
+    }
+    return colours;
+}
+
+class PaletteReset : public testing::TestWithParam<const char*> {};
+
+// tmux keeps the pane's palette: while the picture runs in palette mode a client is shown the DAC's
+// colours; once the program has ended, by Escape or by a crash, colour 1 is the terminal's red again.
+TEST_P(PaletteReset, TheTerminalsOwnColoursComeBack)
+{
+    TmuxSession t(binary() + " --color palette; printf '\\033[31mRED\\033[0m\\n'");
+    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t) && t.screen().find("\xE2\x96") != std::string::npos; }));
+    const std::set<uint32_t> shown = rgbColours(clientView(t));
+    EXPECT_GE(shown.size(), 2u);
+    for (const uint32_t c : shown) {
+        for (const int shift : {16, 8, 0}) {
+            const auto level = static_cast<uint8_t>(c >> shift & 255);
+            bool dac = false;
+            for (uint8_t v = 0; v < 64; ++v) {
+                dac = dac || dacTo8Bit(v) == level;
+            }
+            EXPECT_TRUE(dac) << std::hex << c << " is not a colour of the DAC";
+        }
+    }
+    if (std::string(GetParam()) == "Escape") {
+        t.keys("Escape");
+    } else {
+        runIn(t.dir.path, std::string("pkill -") + GetParam() + " -x -P " + t.query("#{pane_pid}") + " kradulf6");
+    }
+    ASSERT_TRUE(t.waitForText("RED")) << t.screen();
+    const std::string view = clientView(t);
+    const size_t red = view.find("RED");
+    ASSERT_NE(red, std::string::npos);
+    const size_t sgr = view.rfind("\x1b[", red);
+    ASSERT_NE(sgr, std::string::npos);
+    EXPECT_EQ(view.substr(sgr, view.find('m', sgr) + 1 - sgr), "\x1b[31m")
+        << "colour 1 is drawn as the terminal's own, not as an RGB value";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PaletteReset, testing::Values("Escape", "SEGV"));
 
 }  // namespace

@@ -5,33 +5,9 @@
 #include <filesystem>
 
 #include "process.h"
+#include "virtual_display.h"
 
 namespace {
-
-struct VirtualDisplay {
-    TempDir dir;
-    std::string display;
-    VirtualDisplay()
-    {
-        // -displayfd makes the server pick a free display and write its number when ready.
-        runIn(dir.path, "(Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>display >/dev/null 2>&1 &"
-                        " echo $! >pid; wait $!; echo >ended) &");
-        pollUntil([&] {
-            return readFile(dir.path / "display").find('\n') != std::string::npos || std::filesystem::exists(dir.path / "ended");
-        });
-        display = ":" + readFile(dir.path / "display");
-        display.erase(display.find_last_not_of("\n") + 1);
-    }
-    ~VirtualDisplay()
-    {
-        runIn(dir.path, "kill $(cat pid)");
-        pollUntil([&] { return std::filesystem::exists(dir.path / "ended"); });  // before the directory goes
-    }
-    std::string run(const std::string& command) const
-    {
-        return runIn(dir.path, "DISPLAY=" + display + " " + command).out;
-    }
-};
 
 class WindowExit : public testing::TestWithParam<const char*> {};
 

@@ -12,6 +12,6 @@ inline void setUpScreen()
     arenaInit(arenaArea(), arenaAreaSize);
     buildColourTables();
     initScreenGeometry();
-    displayState.frameBuffer = allocOrDieAs<PixelRGB>(64000);
+    displayState.frameBuffer = allocArrayOrDie<PixelRGB>(frameWidth * frameHeight);
     clearFrame(displayState.frameBuffer, 0);
 }

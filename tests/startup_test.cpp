@@ -53,8 +53,8 @@ TEST(FloatingPoint, ResultsAreCutTowardZero)
 
 TEST(FloatingPoint, CosineOfPiIsTheX87sNotTheLibrarys)
 {
-    const long double pi = 3.14159265358979323846264338327950288L;
-    EXPECT_EQ(x87Cos(pi), -(1.0L - 0x1p-64L));
+    const long double piExtended = 3.14159265358979323846264338327950288L;
+    EXPECT_EQ(x87Cos(piExtended), -(1.0L - 0x1p-64L));
     EXPECT_EQ(x87Sin(0.0L), 0.0L);
     EXPECT_EQ(x87Sqrt(4.0L), 2.0L);
     EXPECT_EQ(x87Atan2(0.0L, 1.0L), 0.0L);

@@ -12,8 +12,6 @@
 
 namespace reference {
 
-inline constexpr long double pi = 3.141592653589793;
-
 inline long double waveArgument(uint32_t i, uint32_t phase, uint32_t halfPeriod)
 {
     return halfPeriod == 0 ? 0.0L : static_cast<long double>(i + phase) * pi / halfPeriod;

@@ -14,8 +14,7 @@ void mapColours(PixelRGB* layer, const std::array<uint8_t, 256>& table)
 {
     for (uint32_t i = 0; i < texturePixels; ++i) {
         const PixelRGB p = layer[i];
-        layer[i] = (p & 0xFF000000u) | static_cast<PixelRGB>(table[p >> 16 & 0xFF]) << 16 |
-                   static_cast<PixelRGB>(table[p >> 8 & 0xFF]) << 8 | table[p & 0xFF];
+        layer[i] = (p & 0xFF000000u) | mapChannels(p, table.data());
     }
 }
 
@@ -30,12 +29,6 @@ void mapChannel(PixelRGB* layer, uint32_t shift, const std::array<uint8_t, 256>&
 const uint8_t* lightRow(uint32_t s)
 {
     return colourTables.scaleTable + s * 256;
-}
-
-PixelRGB lit(const uint8_t* row, PixelRGB p)
-{
-    return static_cast<PixelRGB>(row[p >> 16 & 0xFF]) << 16 | static_cast<PixelRGB>(row[p >> 8 & 0xFF]) << 8 |
-           row[p & 0xFF];
 }
 
 // Steps 1 and 3 of the exchange: channel a of the target := channel b of source, by way of staging.
@@ -54,9 +47,10 @@ void stageAndWriteChannel(PixelRGB* target, uint32_t shiftA, const PixelRGB* sou
 
 void opSwapChannels(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const uint32_t shiftA = channelShift(instruction[2]);
-    PixelRGB* other = textureGenerator.layers[instruction[3]];
-    const uint32_t shiftB = channelShift(instruction[4]);
+    const ChannelPairParameters p = ChannelPairParameters::of(instruction);
+    const uint32_t shiftA = channelShift(p.channel);
+    PixelRGB* other = textureGenerator.layers[p.otherLayer];
+    const uint32_t shiftB = channelShift(p.otherChannel);
     PixelRGB* staging = textureGenerator.stagingBuffer;
     PixelRGB* swap = textureGenerator.swapBuffer;
     // Both sources are saved before either layer is written, so the exchange works within one layer.
@@ -76,7 +70,7 @@ void opSwapChannels(TextureInstruction instruction, PixelRGB* targetLayer)
 
 void opChannelToGrey(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const uint32_t shift = channelShift(instruction[2]);
+    const uint32_t shift = channelShift(ChannelToGreyParameters::of(instruction).channel);
     for (uint32_t i = 0; i < texturePixels; ++i) {
         targetLayer[i] = channelOf(targetLayer[i], shift) * 0x010101u;
     }
@@ -84,16 +78,18 @@ void opChannelToGrey(TextureInstruction instruction, PixelRGB* targetLayer)
 
 void opCopyChannel(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    stageAndWriteChannel(targetLayer, channelShift(instruction[2]), textureGenerator.layers[instruction[3]],
-                         channelShift(instruction[4]));
+    const ChannelPairParameters p = ChannelPairParameters::of(instruction);
+    stageAndWriteChannel(targetLayer, channelShift(p.channel), textureGenerator.layers[p.otherLayer],
+                         channelShift(p.otherChannel));
 }
 
 void opCrossFade(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const uint32_t w = instruction[3] / 2u;
+    const CrossFadeParameters fade = CrossFadeParameters::of(instruction);
+    const uint32_t w = fade.weight / 2u;
     const uint8_t* own = lightRow(w);
     const uint8_t* others = lightRow(127 - w);
-    const PixelRGB* other = textureGenerator.layers[instruction[2]];
+    const PixelRGB* other = textureGenerator.layers[fade.otherLayer];
     for (uint32_t i = 0; i < texturePixels; ++i) {
         const PixelRGB p = targetLayer[i];
         const PixelRGB q = other[i];
@@ -108,7 +104,7 @@ void opCrossFade(TextureInstruction instruction, PixelRGB* targetLayer)
 
 void opContrast(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const long double k = static_cast<long double>(instruction[2]) / 32.0L;
+    const long double k = static_cast<long double>(ContrastParameters::of(instruction).factor) / 32.0L;
     std::array<uint8_t, 256> table;
     for (int32_t c = 0; c < 256; ++c) {
         int32_t v = truncToInt32(static_cast<long double>(c - 128) * k);
@@ -127,36 +123,39 @@ void opInvert(TextureInstruction, PixelRGB* targetLayer)
 
 void opLightByLayer(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const PixelRGB* source = textureGenerator.layers[instruction[2]];
-    const uint32_t shift = channelShift(instruction[3]);
+    const LightByLayerParameters p = LightByLayerParameters::of(instruction);
+    const PixelRGB* source = textureGenerator.layers[p.lightLayer];
+    const uint32_t shift = channelShift(p.lightChannel);
     for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = lit(lightRow(channelOf(source[i], shift)), targetLayer[i]);
+        targetLayer[i] = mapChannels(targetLayer[i], lightRow(channelOf(source[i], shift)));
     }
 }
 
 void opLightLevel(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const uint8_t* row = lightRow(instruction[2]);
+    const uint8_t* row = lightRow(LightLevelParameters::of(instruction).level);
     for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = (targetLayer[i] & 0xFF000000u) | lit(row, targetLayer[i]);
+        targetLayer[i] = (targetLayer[i] & 0xFF000000u) | mapChannels(targetLayer[i], row);
     }
 }
 
 void opCosineCurve(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const long double frequency = instruction[3];
+    const CosineCurveParameters p = CosineCurveParameters::of(instruction);
+    const long double frequency = p.frequency;
     std::array<uint8_t, 256> table;
     for (uint32_t x = 0; x < 256; ++x) {
         const int32_t v = truncToInt32(127.0L - 127.0L * x87Cos(frequency * 2.0L * pi / 256.0L * x));
         table[x] = static_cast<uint8_t>(v);  // 0..254
     }
-    mapChannel(targetLayer, channelShift(instruction[2]), table);
+    mapChannel(targetLayer, channelShift(p.channel), table);
 }
 
 void opChannelRange(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const int32_t low = instruction[3];
-    int32_t d = instruction[4] - low;
+    const ChannelRangeParameters p = ChannelRangeParameters::of(instruction);
+    const int32_t low = p.low;
+    int32_t d = p.high - low;
     if (d == 0) {
         d = 1;
     }
@@ -167,5 +166,5 @@ void opChannelRange(TextureInstruction instruction, PixelRGB* targetLayer)
         // Between low and high, so never negative and never above 255.
         table[x] = static_cast<uint8_t>(truncToInt32(low + static_cast<long double>(product)));
     }
-    mapChannel(targetLayer, channelShift(instruction[2]), table);
+    mapChannel(targetLayer, channelShift(p.channel), table);
 }

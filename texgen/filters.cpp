@@ -51,7 +51,7 @@ void blurRows(const Lanes* in, Lanes* out, uint32_t firstRow, uint32_t endRow)
 
 void opEmboss(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const uint32_t k2 = instruction[2] * 257u;
+    const uint32_t k2 = EmbossParameters::of(instruction).offset * 257u;
     PixelRGB* staging = textureGenerator.stagingBuffer;
     for (uint32_t i = 0; i < texturePixels; ++i) {
         const auto t = static_cast<int32_t>(channelOf(targetLayer[(i + k2) & 0xFFFF], 16));
@@ -70,7 +70,7 @@ void opBlur(TextureInstruction instruction, PixelRGB* targetLayer)
     // Every pass stages its result and copies it over the layer, so after the last pass both hold the
     // same picture with stagingBuffer's old top bytes.  The passes in between touch only colour bytes,
     // so they run on spread-out channels and are packed once at the end.
-    const uint32_t passes = instruction[2] + 1u;
+    const uint32_t passes = BlurParameters::of(instruction).passes;
     Lanes* in = blurBuffers.a.data();
     Lanes* out = blurBuffers.b.data();
     for (uint32_t i = 0; i < texturePixels; ++i) {

@@ -64,8 +64,9 @@ void fillPlasma(int32_t amplitude, uint32_t seed)
 
 void opPlasma(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    fillPlasma(instruction[2] * 64, instruction[3] * 257u);
-    const uint32_t shift = channelShift(instruction[8]);
+    const PlasmaParameters p = PlasmaParameters::of(instruction);
+    fillPlasma(p.roughness * 64, p.seed * 257u);
+    const uint32_t shift = channelShift(p.channel);
     for (uint32_t i = 0; i < texturePixels; ++i) {
         targetLayer[i] = withChannel(targetLayer[i], shift, textureGenerator.plasmaMap[i]);
     }
@@ -73,14 +74,15 @@ void opPlasma(TextureInstruction instruction, PixelRGB* targetLayer)
 
 void opSinePattern(TextureInstruction instruction, PixelRGB* targetLayer)
 {
+    const SinePatternParameters p = SinePatternParameters::of(instruction);
     // 127 + the horizontal term depends only on the column, the vertical term only on the row.
     std::array<long double, 256> columnTerm;
     std::array<long double, 256> rowTerm;
     for (uint32_t i = 0; i < 256; ++i) {
-        columnTerm[i] = 127.0L + 63.0L * x87Sin(waveArgument(i, instruction[4], instruction[2]));
-        rowTerm[i] = 63.0L * x87Sin(waveArgument(i, instruction[5], instruction[3]));
+        columnTerm[i] = 127.0L + 63.0L * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX));
+        rowTerm[i] = 63.0L * x87Sin(waveArgument(i, p.phaseY, p.halfPeriodY));
     }
-    const uint32_t shift = channelShift(instruction[8]);
+    const uint32_t shift = channelShift(p.channel);
     PixelRGB* staging = textureGenerator.stagingBuffer;
     forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
         for (uint32_t y = firstRow; y < endRow; ++y) {
@@ -115,10 +117,8 @@ void opRadialGradient(TextureInstruction, PixelRGB* targetLayer)
 
 void opPicture(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const PixelRGB colour0 = static_cast<PixelRGB>(instruction[2] << 16 | instruction[3] << 8 | instruction[4]);
-    const PixelRGB colour1 = static_cast<PixelRGB>(instruction[5] << 16 | instruction[6] << 8 | instruction[7]);
-    const uint8_t* picture = instruction.data() + 9;
+    const PictureParameters p = PictureParameters::of(instruction);
     for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = (picture[i >> 3] >> (i & 7) & 1) != 0 ? colour1 : colour0;
+        targetLayer[i] = (p.bits[i >> 3] >> (i & 7) & 1) != 0 ? p.setColour : p.clearColour;
     }
 }

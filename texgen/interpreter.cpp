@@ -122,12 +122,12 @@ TextureOperation textureOperation(uint8_t opcode)
 void initTextureGenerator()
 {
     TextureGenerator& g = textureGenerator;
-    g.stagingBuffer = allocOrDieAs<PixelRGB>(scratchBufferBytes);
-    g.swapBuffer = allocOrDieAs<PixelRGB>(scratchBufferBytes);
+    g.stagingBuffer = allocArrayOrDie<PixelRGB>(scratchBufferBytes / sizeof(PixelRGB));
+    g.swapBuffer = allocArrayOrDie<PixelRGB>(scratchBufferBytes / sizeof(PixelRGB));
     for (PixelRGB*& layer : g.layers) {
-        layer = allocOrDieAs<PixelRGB>(textureBytes);
+        layer = allocArrayOrDie<PixelRGB>(texturePixels);
     }
-    g.transferBuffer = allocOrDieAs<uint8_t>(transferBufferBytes);
+    g.transferBuffer = allocArrayOrDie<uint8_t>(transferBufferBytes);
     testTextureFileMarker();
 }
 
@@ -190,7 +190,7 @@ void runTextureScript(std::span<const uint8_t> script, PixelRGB* destination)
 
 PixelRGB* generateTexture(std::span<const uint8_t> script)
 {
-    PixelRGB* texture = allocOrDieAs<PixelRGB>(textureBytes);
+    PixelRGB* texture = allocArrayOrDie<PixelRGB>(texturePixels);
     std::memset(texture, 0, textureBytes);
     runTextureScript(script, texture);
     return texture;
@@ -198,7 +198,7 @@ PixelRGB* generateTexture(std::span<const uint8_t> script)
 
 void generateFontTexture()
 {
-    textures.fontTexture = allocOrDieAs<PixelRGB>(textureBytes);
+    textures.fontTexture = allocArrayOrDie<PixelRGB>(texturePixels);
     std::memset(textures.fontTexture, 0, textureBytes);
     runTextureScript(textureScript(13), textures.fontTexture);
 }

@@ -8,9 +8,6 @@
 #include "fpu/fpu.h"
 #include "texgen/texgen.h"
 
-// The double constant the intro computes its angles with (not the x87's own, longer pi).
-inline constexpr long double pi = 3.141592653589793;
-
 // The argument (i + phase) * pi / halfPeriod of the sine pattern's and the wave warp's waves.  A
 // half-period of 0 is taken as an infinitely long one: the argument is 0 everywhere instead of a
 // division by zero.

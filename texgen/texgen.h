@@ -82,57 +82,176 @@ void generateIntroTextures();
 
 // ---------------------------------------------------------------------------------------------------
 // Operations.  Each is called as op(instruction, targetLayer); instruction holds the 9 instruction bytes
-// (and, for opPicture, the 8192 picture bytes behind them).  Byte k below is instruction byte k.
-// "in" is the targetLayer before the operation; all coordinates wrap modulo 256.
+// (and, for opPicture, the 8192 picture bytes behind them).  An operation reads its parameter bytes
+// once, into the record beside its contract, whose fields name them (the instruction byte of each is
+// noted).  "in" is the targetLayer before the operation; all coordinates wrap modulo 256.
 // ---------------------------------------------------------------------------------------------------
 
 using TextureInstruction = std::span<const uint8_t>;
 using TextureOperation = void (*)(TextureInstruction instruction, PixelRGB* targetLayer);
 
 // Generators
-// Channel byte8 := plasmaMap after fillPlasma(byte2 * 64, byte3 * 257).
+
+// Channel `channel` := plasmaMap after fillPlasma(roughness * 64, seed * 257).
+struct PlasmaParameters {
+    uint8_t roughness;  // byte 2
+    uint8_t seed;       // byte 3
+    uint8_t channel;    // byte 8
+    static PlasmaParameters of(TextureInstruction in) { return {in[2], in[3], in[8]}; }
+};
 void opPlasma(TextureInstruction instruction, PixelRGB* targetLayer);
-// Channel byte8 := trunc(127 + 63 sin((x + byte4) pi / byte2) + 63 sin((y + byte5) pi / byte3)).
+
+// Channel `channel` := trunc(127 + 63 sin((x + phaseX) pi / halfPeriodX) + 63 sin((y + phaseY) pi / halfPeriodY)).
+struct SinePatternParameters {
+    uint8_t halfPeriodX;  // byte 2
+    uint8_t halfPeriodY;  // byte 3
+    uint8_t phaseX;       // byte 4
+    uint8_t phaseY;       // byte 5
+    uint8_t channel;      // byte 8
+    static SinePatternParameters of(TextureInstruction in) { return {in[2], in[3], in[4], in[5], in[8]}; }
+};
 void opSinePattern(TextureInstruction instruction, PixelRGB* targetLayer);
-// Grey max(0, trunc(255 - 2 sqrt((x - 128)^2 + (y - 128)^2))).
+
+// Grey max(0, trunc(255 - 2 sqrt((x - 128)^2 + (y - 128)^2))).  No parameters.
 void opRadialGradient(TextureInstruction instruction, PixelRGB* targetLayer);
-// Pixel i := colour of bytes 5..7 if bit i % 8 of picture byte i / 8 is set, else of bytes 2..4.
+
+// Pixel i := setColour if bit i % 8 of picture byte i / 8 is set, else clearColour (top bytes 0).
+struct PictureParameters {
+    PixelRGB clearColour;  // red, green, blue: bytes 2, 3, 4
+    PixelRGB setColour;    // bytes 5, 6, 7
+    const uint8_t* bits;   // the 8192 bytes behind the instruction
+    static PictureParameters of(TextureInstruction in)
+    {
+        return {static_cast<PixelRGB>(in[2] << 16 | in[3] << 8 | in[4]),
+                static_cast<PixelRGB>(in[5] << 16 | in[6] << 8 | in[7]), in.data() + 9};
+    }
+};
 void opPicture(TextureInstruction instruction, PixelRGB* targetLayer);
 
 // Warps and filters (staged: result in stagingBuffer, then copied over the targetLayer)
-// out(x, y) := in(trunc(x + byte4 sin((y + byte6) pi / byte2)), trunc(y + byte5 cos((x + byte7) pi / byte3))).
+
+// out(x, y) := in(trunc(x + amplitudeX sin((y + phaseX) pi / halfPeriodX)),
+//                 trunc(y + amplitudeY cos((x + phaseY) pi / halfPeriodY))).
+struct WaveWarpParameters {
+    uint8_t halfPeriodX;  // byte 2: of the sideways displacement, in rows
+    uint8_t halfPeriodY;  // byte 3: of the up-and-down displacement, in columns
+    uint8_t amplitudeX;   // byte 4, pixels
+    uint8_t amplitudeY;   // byte 5
+    uint8_t phaseX;       // byte 6, rows
+    uint8_t phaseY;       // byte 7, columns
+    static WaveWarpParameters of(TextureInstruction in) { return {in[2], in[3], in[4], in[5], in[6], in[7]}; }
+};
 void opWaveWarp(TextureInstruction instruction, PixelRGB* targetLayer);
-// out[i] := in[(i - byte2 - 256 byte3) mod 65536]: a linear scroll of the pixel sequence.
+
+// out[i] := in[(i - dx - 256 dy) mod 65536]: a linear scroll of the pixel sequence.
+struct ShiftParameters {
+    uint8_t dx;  // byte 2
+    uint8_t dy;  // byte 3
+    static ShiftParameters of(TextureInstruction in) { return {in[2], in[3]}; }
+};
 void opShift(TextureInstruction instruction, PixelRGB* targetLayer);
-// A twist around the centre of strength (byte2 - 128) / 32 that fades out at radius 128.
+
+// A twist around the centre of strength (twist - 128) / 32 that fades out at radius 128.
+struct SwirlParameters {
+    uint8_t twist;  // byte 2
+    static SwirlParameters of(TextureInstruction in) { return {in[2]}; }
+};
 void opSwirl(TextureInstruction instruction, PixelRGB* targetLayer);
-// Each channel := max(0, red of in[i + 257 byte2] - that channel of in[i]); top byte from stagingBuffer.
+
+// Each channel := max(0, red of in[i + 257 offset] - that channel of in[i]); top byte from stagingBuffer.
+struct EmbossParameters {
+    uint8_t offset;  // byte 2: rows and columns down and to the right
+    static EmbossParameters of(TextureInstruction in) { return {in[2]}; }
+};
 void opEmboss(TextureInstruction instruction, PixelRGB* targetLayer);
-// byte2 + 1 passes of (up + left + down + right + 4 centre) / 8 per channel; top byte from stagingBuffer.
+
+// `passes` passes of (up + left + down + right + 4 centre) / 8 per channel; top byte from stagingBuffer.
+struct BlurParameters {
+    uint32_t passes;  // byte 2 + 1: 1..256
+    static BlurParameters of(TextureInstruction in) { return {in[2] + 1u}; }
+};
 void opBlur(TextureInstruction instruction, PixelRGB* targetLayer);
-// out[i] := in(channel byte3 of layer byte2 at i, channel byte5 of layer byte4 at i).
+
+// out[i] := in(channel channelX of layer layerX at i, channel channelY of layer layerY at i).
+struct RemapParameters {
+    uint8_t layerX;    // byte 2
+    uint8_t channelX;  // byte 3
+    uint8_t layerY;    // byte 4
+    uint8_t channelY;  // byte 5
+    static RemapParameters of(TextureInstruction in) { return {in[2], in[3], in[4], in[5]}; }
+};
 void opRemap(TextureInstruction instruction, PixelRGB* targetLayer);
 
 // Colour and channel operations (in place, pixel by pixel)
-// Exchanges channel byte2 of the targetLayer with channel byte4 of layer byte3 (both top bytes cleared).
+
+// Exchanges channel `channel` of the targetLayer with channel otherChannel of layer otherLayer (both top
+// bytes cleared).  Also the record of opCopyChannel, which reads the other layer only.
+struct ChannelPairParameters {
+    uint8_t channel;       // byte 2
+    uint8_t otherLayer;    // byte 3
+    uint8_t otherChannel;  // byte 4
+    static ChannelPairParameters of(TextureInstruction in) { return {in[2], in[3], in[4]}; }
+};
 void opSwapChannels(TextureInstruction instruction, PixelRGB* targetLayer);
-// Pixel := grey at the level of its channel byte2.
-void opChannelToGrey(TextureInstruction instruction, PixelRGB* targetLayer);
-// Channel byte2 := channel byte4 of layer byte3.
+// Channel `channel` := channel otherChannel of layer otherLayer.
 void opCopyChannel(TextureInstruction instruction, PixelRGB* targetLayer);
-// Each channel := Level(w, channel) + Level(127 - w, channel of layer byte2), w = byte3 / 2; top byte stays.
+
+// Pixel := grey at the level of its channel `channel`.
+struct ChannelToGreyParameters {
+    uint8_t channel;  // byte 2
+    static ChannelToGreyParameters of(TextureInstruction in) { return {in[2]}; }
+};
+void opChannelToGrey(TextureInstruction instruction, PixelRGB* targetLayer);
+
+// Each channel := Level(w, channel) + Level(127 - w, channel of layer otherLayer), w = weight / 2; top
+// byte stays.
+struct CrossFadeParameters {
+    uint8_t otherLayer;  // byte 2
+    uint8_t weight;      // byte 3
+    static CrossFadeParameters of(TextureInstruction in) { return {in[2], in[3]}; }
+};
 void opCrossFade(TextureInstruction instruction, PixelRGB* targetLayer);
-// Each channel := 128 + clamp(trunc((channel - 128) byte2 / 32), -127, 127); top byte stays.
+
+// Each channel := 128 + clamp(trunc((channel - 128) factor / 32), -127, 127); top byte stays.
+struct ContrastParameters {
+    uint8_t factor;  // byte 2
+    static ContrastParameters of(TextureInstruction in) { return {in[2]}; }
+};
 void opContrast(TextureInstruction instruction, PixelRGB* targetLayer);
-// Pixel := NOT pixel, all 32 bits.
+
+// Pixel := NOT pixel, all 32 bits.  No parameters.
 void opInvert(TextureInstruction instruction, PixelRGB* targetLayer);
-// Each channel := Level(channel byte3 of layer byte2, channel); top byte 0.
+
+// Each channel := Level(channel lightChannel of layer lightLayer, channel); top byte 0.
+struct LightByLayerParameters {
+    uint8_t lightLayer;    // byte 2
+    uint8_t lightChannel;  // byte 3
+    static LightByLayerParameters of(TextureInstruction in) { return {in[2], in[3]}; }
+};
 void opLightByLayer(TextureInstruction instruction, PixelRGB* targetLayer);
-// Each channel := Level(byte2, channel); top byte stays.
+
+// Each channel := Level(level, channel); top byte stays.
+struct LightLevelParameters {
+    uint8_t level;  // byte 2
+    static LightLevelParameters of(TextureInstruction in) { return {in[2]}; }
+};
 void opLightLevel(TextureInstruction instruction, PixelRGB* targetLayer);
-// Channel byte2 := trunc(127 - 127 cos(byte3 2 pi / 256 x)) of its own value x.
+
+// Channel `channel` := trunc(127 - 127 cos(frequency 2 pi / 256 x)) of its own value x.
+struct CosineCurveParameters {
+    uint8_t channel;    // byte 2
+    uint8_t frequency;  // byte 3
+    static CosineCurveParameters of(TextureInstruction in) { return {in[2], in[3]}; }
+};
 void opCosineCurve(TextureInstruction instruction, PixelRGB* targetLayer);
-// Channel byte2 := trunc(low + x (d / 256)) of its value x, low = byte3, d = byte4 - low (1 if 0).
+
+// Channel `channel` := trunc(low + x (d / 256)) of its value x, d = high - low (1 if 0).
+struct ChannelRangeParameters {
+    uint8_t channel;  // byte 2
+    uint8_t low;      // byte 3
+    uint8_t high;     // byte 4
+    static ChannelRangeParameters of(TextureInstruction in) { return {in[2], in[3], in[4]}; }
+};
 void opChannelRange(TextureInstruction instruction, PixelRGB* targetLayer);
 
 // The operation an opcode selects, or nullptr for an opcode without one.

@@ -192,13 +192,14 @@ const std::array<uint16_t, texturePixels>& swirlMap(uint8_t twistByte)
 
 void opWaveWarp(TextureInstruction instruction, PixelRGB* targetLayer)
 {
+    const WaveWarpParameters p = WaveWarpParameters::of(instruction);
     // U sin(...) depends only on the row and V cos(...) only on the column: each row's source columns
     // are x plus that row's offset, each column's source rows y plus that column's offset.
     std::array<WholePlusOffset, 256> rowShift;
     std::array<WholePlusOffset, 256> columnShift;
     for (uint32_t i = 0; i < 256; ++i) {
-        rowShift[i] = WholePlusOffset::of(instruction[4] * x87Sin(waveArgument(i, instruction[6], instruction[2])));
-        columnShift[i] = WholePlusOffset::of(instruction[5] * x87Cos(waveArgument(i, instruction[7], instruction[3])));
+        rowShift[i] = WholePlusOffset::of(p.amplitudeX * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX)));
+        columnShift[i] = WholePlusOffset::of(p.amplitudeY * x87Cos(waveArgument(i, p.phaseY, p.halfPeriodY)));
     }
     PixelRGB* staging = textureGenerator.stagingBuffer;
     forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
@@ -217,7 +218,8 @@ void opWaveWarp(TextureInstruction instruction, PixelRGB* targetLayer)
 void opShift(TextureInstruction instruction, PixelRGB* targetLayer)
 {
     // out[i] = in[(i - d) mod 65536]: the pixel sequence rotated by d, as two block copies.
-    const uint32_t d = instruction[2] + 256u * instruction[3];
+    const ShiftParameters p = ShiftParameters::of(instruction);
+    const uint32_t d = p.dx + 256u * p.dy;
     PixelRGB* staging = textureGenerator.stagingBuffer;
     copyPixels(staging + d, targetLayer, texturePixels - d);
     copyPixels(staging, targetLayer + (texturePixels - d), d);
@@ -226,7 +228,7 @@ void opShift(TextureInstruction instruction, PixelRGB* targetLayer)
 
 void opSwirl(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const std::array<uint16_t, texturePixels>& sources = swirlMap(instruction[2]);
+    const std::array<uint16_t, texturePixels>& sources = swirlMap(SwirlParameters::of(instruction).twist);
     PixelRGB* staging = textureGenerator.stagingBuffer;
     forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
         for (uint32_t i = firstRow << 8; i < endRow << 8; ++i) {
@@ -238,10 +240,11 @@ void opSwirl(TextureInstruction instruction, PixelRGB* targetLayer)
 
 void opRemap(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const PixelRGB* layerX = textureGenerator.layers[instruction[2]];
-    const PixelRGB* layerY = textureGenerator.layers[instruction[4]];
-    const uint32_t shiftX = channelShift(instruction[3]);
-    const uint32_t shiftY = channelShift(instruction[5]);
+    const RemapParameters p = RemapParameters::of(instruction);
+    const PixelRGB* layerX = textureGenerator.layers[p.layerX];
+    const PixelRGB* layerY = textureGenerator.layers[p.layerY];
+    const uint32_t shiftX = channelShift(p.channelX);
+    const uint32_t shiftY = channelShift(p.channelY);
     PixelRGB* staging = textureGenerator.stagingBuffer;
     for (uint32_t i = 0; i < texturePixels; ++i) {
         staging[i] = targetLayer[channelOf(layerY[i], shiftY) << 8 | channelOf(layerX[i], shiftX)];

@@ -9,7 +9,8 @@ Measures on orders 8-23 (the drop and the main part) what a listener hears: how 
 is, how much of the sound is above 4 kHz, whether the loop is as strong as the drop, whether every
 flash of the picture starts on the clear hit of its moment, and the peak, clipping and clicks of the
 whole stream; with a recording past order 23, that the loop comes round to the sample.  With --module
-it also checks the module's samples (one-shots end at rest, loops close without a step); with
+it also checks the module's samples (each one sounds, one-shots end at rest, loops close without a
+step); with
 --second-player it renders the module with openmpt123 as well: the same timing, the same figures.
 Exits 1 when a goal is missed.  Needs numpy (Debian: python3-numpy) and, for --second-player,
 openmpt123.
@@ -181,6 +182,8 @@ def check_module(path):
     problems = []
     samples, size = module_samples(path)
     for ins, name, w, loop_start, loop_length in samples:
+        if np.abs(w).max() < 64:
+            problems.append("%s/%s: nearly silent (peak %d of 127)" % (ins, name, np.abs(w).max()))
         if loop_length == 0:
             if abs(w[0]) > 2 or abs(w[-1]) > 2:
                 problems.append("%s/%s: a one-shot starting at %d and ending at %d" % (ins, name, w[0], w[-1]))

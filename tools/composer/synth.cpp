@@ -114,7 +114,10 @@ std::vector<int8_t> quantise(const std::vector<double>& wave, double peak)
     std::vector<int8_t> out(wave.size());
     for (size_t i = 0; i < wave.size(); ++i) {
         const double v = wave[i] / largest * peak;
-        out[i] = static_cast<int8_t>(static_cast<int>(v < 0.0 ? v - 0.5 : v + 0.5));
+        const double rounded = v < 0.0 ? v - 0.5 : v + 0.5;
+        // A recipe gone wrong (an infinity, a NaN) gives silence, which the soundtrack checker reports,
+        // and never an undefined conversion.
+        out[i] = rounded > -128.0 && rounded < 128.0 ? static_cast<int8_t>(static_cast<int>(rounded)) : int8_t{0};
     }
     return out;
 }
@@ -193,7 +196,7 @@ Sample kick()
     return oneShot("kick", 16000.0, 49, 4480, 320, 124.0, [&](int, double t) {
         const double f = 48.0 + 110.0 * exponential(-t / 0.045) + 172.0 * exponential(-t / 0.007);
         phase += twoPi * f / 16000.0;
-        const double body = sine(phase) * (0.35 + 0.65 * exponential(-t / 0.2)) * exponential(-t / 0.5);
+        const double body = sine(phase) * (0.25 + 0.75 * exponential(-t / 0.12)) * exponential(-t / 0.3);
         const double gate = t < 0.002 ? 1.0 : exponential(-(t - 0.002) / 0.0007);  // 2 ms flat, gone by 4
         const double click = (clickHigh.high(noise.next(), 0.5) * 0.9 + sine(twoPi * 2600.0 * t) * 0.5) * gate;
         return saturate(2.2 * body) + 0.55 * click;
@@ -239,9 +242,10 @@ double metal(int i, int loop, const std::array<int, 6>& cycles, Noise& noise, St
     return hp.run(square / 6.0 * (1.0 - noiseShare) + noise.next() * noiseShare, k);
 }
 
-// Partials near 3.0, 4.4, 5.3, 6.3, 7.6 and 8.9 kHz in a 0.2 s loop at 32 kHz.
-constexpr int cymbalLoop = 6400;
-constexpr std::array<int, 6> cymbalCycles = {601, 877, 1063, 1259, 1523, 1777};
+// Partials near 3.0, 4.4, 5.3, 6.3, 7.6 and 8.9 kHz in a 0.3 s loop at 32 kHz: long enough that the
+// crash's repeats do not buzz.
+constexpr int cymbalLoop = 9600;
+constexpr std::array<int, 6> cymbalCycles = {901, 1321, 1589, 1889, 2281, 2671};
 
 // Closed hi-hat: 0.055 s at 44.1 kHz, base note C-6, high-passed from about 7 kHz.
 Sample closedHat()
@@ -249,7 +253,7 @@ Sample closedHat()
     Noise noise{0x4a7};
     SteepHighPass hp;
     return oneShot("closed hat", 44100.0, 73, 2425, 300, 122.0, [&](int i, double t) {
-        return metal(i, 4410, cymbalCycles, noise, hp, 0.6, 0.63) * exponential(-t / 0.011);
+        return metal(i, 6615, cymbalCycles, noise, hp, 0.6, 0.63) * exponential(-t / 0.011);
     });
 }
 
@@ -264,7 +268,7 @@ Sample openHat()
     });
 }
 
-// Crash: a 0.05 s bright attack, then 0.2 s of metallic noise made circular (the filters run twice
+// Crash: a 0.05 s bright attack, then 0.3 s of metallic noise made circular (the filters run twice
 // round it) and looped; the instrument's envelope lets it ring out over about a second and a half.
 Sample crash()
 {
@@ -313,18 +317,22 @@ double saw(double p, int harmonics, Gain gain)
     return sum;
 }
 
+// sqrt(x) for x >= 0 by Newton's method, which from a start at or above the root only falls towards it.
+double squareRoot(double x)
+{
+    double s = x > 1.0 ? x : 1.0;
+    for (int i = 0; i < 60; ++i) {
+        s = 0.5 * (s + x / s);
+    }
+    return s;
+}
+
 // The gain of a resonant two-pole low-pass at frequency ratio r = f / cutoff, quality q.
 double resonantLowPass(double r, double q)
 {
     const double a = 1.0 - r * r;
     const double b = r / q;
-    const double power = a * a + b * b;
-    // 1 / sqrt(power) by Newton's method from a safe start.
-    double y = 1.0;
-    for (int i = 0; i < 40; ++i) {
-        y = y * (1.5 - 0.5 * power * y * y);
-    }
-    return y;
+    return 1.0 / squareRoot(a * a + b * b);
 }
 
 // Bass at one pitch: a sawtooth through a resonant low-pass whose corner falls from 2.4 kHz to nine and
@@ -383,9 +391,10 @@ Sample chord(const char* name, uint8_t baseNote, int thirdCycles)
     return s;
 }
 
-// Bell: two-operator FM, the modulator at twice the carrier, its index falling from 3.2 to 0.7 in the
-// first 40 ms over a 12 ms strike of the seventh harmonic; 32 samples a cycle at C-5, then one cycle of
-// the settled tone, looped (the envelope lets it ring out).
+// Bell: FM in the manner of the 1980s synthesisers' electric pianos.  A body whose modulator runs at the
+// carrier's frequency (every harmonic), its index falling from 2.6 to 0.5 in the first 60 ms, a second
+// pair an octave up for shimmer, and a 10 ms tine on the seventh harmonic; 32 samples a cycle at C-5,
+// then one cycle of the settled tone, looped (the envelope lets it ring out).
 Sample bell()
 {
     constexpr int period = 32;
@@ -396,9 +405,11 @@ Sample bell()
     for (size_t i = 0; i < wave.size(); ++i) {
         const double p = static_cast<double>(i) / period;
         const double t = p < strikeCycles ? p / f : strikeCycles / f;
-        const double index = 0.7 + 2.5 * exponential(-t / 0.018);
-        const double strike = sine(twoPi * 7.0 * p) * 0.35 * exponential(-t / 0.012);
-        wave[i] = sine(twoPi * p + index * sine(twoPi * 2.0 * p)) + strike;
+        const double index = 0.5 + 2.1 * exponential(-t / 0.02);
+        const double body = sine(twoPi * p + index * sine(twoPi * p));
+        const double shimmer = 0.3 * sine(twoPi * 2.0 * p + 0.8 * index * sine(twoPi * p));
+        const double tine = 0.3 * sine(twoPi * 7.0 * p) * exponential(-t / 0.01);
+        wave[i] = body + shimmer + tine;
     }
     fadeHead(wave, 3);
     s.data = quantise(wave, 120.0);

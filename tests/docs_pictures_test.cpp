@@ -1,0 +1,69 @@
+// The README's pictures: every one it links is in the repository, and scripts/pictures.sh, the command
+// the README names for remaking them, still runs and still makes them at the same size.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "process.h"
+
+namespace {
+
+const std::filesystem::path source = KRADULF6_SOURCE_DIR;
+
+// The repository paths of the pictures the README shows: Markdown images ](docs/...) and HTML src="docs/...".
+std::set<std::string> readmePictures()
+{
+    const std::string readme = readFile(source / "README.md");
+    std::set<std::string> pictures;
+    for (const std::string opener : {"](docs/", "src=\"docs/"}) {
+        for (size_t at = readme.find(opener); at != std::string::npos; at = readme.find(opener, at + 1)) {
+            const size_t start = at + opener.size() - 5;
+            const size_t end = readme.find_first_of(")\" ", start);
+            pictures.insert(readme.substr(start, end - start));
+        }
+    }
+    return pictures;
+}
+
+// "WIDTHxHEIGHT" of a picture (of an animation's first frame), as ImageMagick reads it.
+std::string sizeOf(const std::filesystem::path& picture)
+{
+    TempDir dir;
+    const RunResult r = runIn(dir.path, "identify -format '%wx%h\\n' '" + picture.string() + "[0]'");
+    EXPECT_EQ(r.err, "") << picture;
+    EXPECT_EQ(r.status, 0) << picture;
+    return r.out;
+}
+
+TEST(DocsPictures, EveryPictureTheReadmeShowsIsInTheRepository)
+{
+    const std::set<std::string> pictures = readmePictures();
+    ASSERT_FALSE(pictures.empty());
+    for (const std::string& picture : pictures) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(source / picture)) << picture;
+        EXPECT_GT(std::filesystem::file_size(source / picture), 0u) << picture;
+    }
+}
+
+// A quick run (a preview of a few frames, everything else as in a full one) makes every picture the
+// README shows, with the same layout as the ones in the repository.
+TEST(DocsPictures, PicturesCommandRemakesThemFromAShortRecording)
+{
+    TempDir out;
+    const std::filesystem::path build = std::filesystem::path(binary()).parent_path();
+    const RunResult r = runIn(out.path, "'" + (source / "scripts/pictures.sh").string() + "' --quick --build '" +
+                                            build.string() + "' --out '" + out.path.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    for (const std::string& picture : readmePictures()) {
+        const std::string name = std::filesystem::path(picture).filename().string();
+        ASSERT_TRUE(std::filesystem::is_regular_file(out.path / name)) << name << " was not made";
+        EXPECT_EQ(sizeOf(out.path / name), sizeOf(source / picture)) << name;
+    }
+    for (const int size : {48, 96, 192}) {
+        const std::string icon = "kradulf6-" + std::to_string(size) + ".png";
+        EXPECT_EQ(sizeOf(out.path / icon), std::to_string(size) + "x" + std::to_string(size) + "\n") << icon;
+    }
+}
+
+}  // namespace

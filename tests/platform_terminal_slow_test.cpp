@@ -1,0 +1,92 @@
+// Behind a terminal that reads slowly: the program writes a frame only once the terminal has taken the
+// last one (it answers the status request at the frame's end), so at most about one frame waits in
+// the queue and the picture stays with the music instead of falling behind it.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "process.h"
+
+namespace {
+
+constexpr char frameStart[] = "\x1b[?2026h";
+constexpr char statusRequest[] = "\x1b[5n";
+
+size_t countOf(const std::string& text, const std::string& what, size_t from = 0)
+{
+    size_t n = 0;
+    for (size_t at = from; (at = text.find(what, at)) != std::string::npos; at += what.size()) {
+        ++n;
+    }
+    return n;
+}
+
+TEST(SlowTerminal, AtMostAFrameWaitsInTheQueue)
+{
+    TempDir dir;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(dir.path.c_str()) == 0) {
+            setenv("LANG", "C.UTF-8", 1);
+            setenv("ULTRASND", "none", 1);
+            execl(binary().c_str(), "kradulf6", "--color", "palette", static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    // A terminal that reads whatever comes at once but gets through it at only about 50 KB/s (1 KB
+    // every 20 ms), as a terminal does that parses and draws more slowly than the program writes.  It
+    // answers a status request when it gets to it.
+    std::string received;
+    size_t processed = 0;
+    size_t answered = 0;
+    size_t escapeAt = std::string::npos;  // how far it had got when Escape was typed
+    while (received.find("dork!", processed > 8 ? processed - 8 : 0) == std::string::npos || processed < received.size()) {
+        pollfd p{master, POLLIN, 0};
+        bool gone = false;
+        while (poll(&p, 1, 0) > 0) {
+            char bytes[65536];
+            const ssize_t n = read(master, bytes, sizeof bytes);
+            if (n <= 0) {
+                gone = true;  // the program has ended (EIO)
+                break;
+            }
+            received.append(bytes, static_cast<size_t>(n));
+        }
+        processed = std::min(received.size(), processed + 1024);
+        for (size_t requests = countOf(received.substr(0, processed), statusRequest); answered < requests; ++answered) {
+            ASSERT_EQ(write(master, "\x1b[0n", 4), 4);
+        }
+        if (escapeAt == std::string::npos && countOf(received.substr(0, processed), frameStart) >= 80) {
+            escapeAt = processed;
+            ASSERT_EQ(write(master, "\x1b", 1), 1);
+        }
+        if (gone && processed == received.size()) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    close(master);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_NE(escapeAt, std::string::npos) << "the picture never came";
+    ASSERT_NE(received.find("dork!"), std::string::npos);
+    // What came after Escape was on its way already, or is the frame that read the key.
+    EXPECT_LE(countOf(received, frameStart, escapeAt), 2u) << "frames still queued when Escape was typed";
+    EXPECT_GT(answered, 0u);
+}
+
+}  // namespace
