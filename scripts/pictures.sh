@@ -61,7 +61,7 @@ trap cleanup EXIT
 font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 bold=/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
 # No time stamps or ImageMagick's own text chunks: the same input makes the same file.
-png_out=(-strip -define png:exclude-chunks=date,time)
+png_out=(-strip -depth 8 -define png:exclude-chunks=date,time)
 
 # The recording: 80 s of music time, the soundtrack once and its return to order 12 (the last phase
 # starts at about 52 s); the marker file in the working directory makes the program write its
@@ -190,17 +190,46 @@ convert "$work/terminal.png" \
   -crop "$(identify -format '%[fx:floor(w/160)*160]x%[fx:floor(h/50)*50]+0+0' "$work/terminal.png")" +repage \
   "$work/terminal.png"
 
-height=400
-convert "$work/terminal.png" -resize "x$height" "$work/terminal-scaled.png"
-convert "$shown" -filter point -resize 400% "$work/recorder-scaled.png"
-panels=("$work/terminal-scaled.png|the terminal (kitty, 160 × 50 cells)"
-        "$work/recorder-scaled.png|the recorder (160 × 100, enlarged 4 ×)")
+# The window: the capture's VGA look is the window's picture (720 x 400 dots of 9-dot cells, at 4:3),
+# frame for frame on the same virtual clock as the recording.
+shown_index=${shown##*frame-}
+shown_index=$((10#${shown_index%.png}))
+window_picture=
+if "$program" --help | grep -q -- '--look'; then
+  (cd "$work" && "$program" --capture vga.mkv --look vga --size 1440x1080 --fps "$fps" \
+     --seconds "$(( shown_index / fps + 1 ))" >/dev/null)
+  ffmpeg -loglevel error -i "$work/vga.mkv" -vf "select=eq(n\,$shown_index)" -frames:v 1 "$work/window.png"
+  window_picture=$work/window.png
+fi
+
+# Each whole, at one height; below, the same 32 x 20 pixels of the picture (the eyes) enlarged in each,
+# where the cells show: the terminal's two pixels a cell one above the other, the window's 9-dot cells
+# (a 4-dot and a 5-dot half) stretched to 4:3, the recorder's square pixels.
+height=300
+detail=240
+x0=40 y0=36 w=32 h=20
+cells() { identify -format "%[fx:w/$1]" "$2"; }
+convert "$work/terminal.png" -resize "x$height" "$work/terminal-whole.png"
+cw=$(cells 160 "$work/terminal.png") ch=$(identify -format '%[fx:h/50]' "$work/terminal.png")
+convert "$work/terminal.png" -crop "$((w * cw))x$((h * ch / 2))+$((x0 * cw))+$((y0 * ch / 2))" +repage \
+  -filter point -resize "x$detail" "$work/terminal-detail.png"
+convert "$shown" -filter point -resize 300% "$work/recorder-whole.png"
+convert "$shown" -crop "${w}x$h+$x0+$y0" +repage -filter point -resize "x$detail" "$work/recorder-detail.png"
+panels=("terminal|the terminal (kitty, 160 × 50 cells)")
+if [[ -n "$window_picture" ]]; then
+  convert "$window_picture" -resize "x$height" "$work/window-whole.png"
+  # 1440 x 1080 from 720 x 400 dots: a pixel pair is 9 dots = 18 columns, a pixel row 4 scanlines = 10.8 rows.
+  convert "$window_picture" -crop "$((w * 9))x$((h * 108 / 10))+$((x0 * 9))+$((y0 * 108 / 10))" +repage \
+    -filter point -resize "x$detail" "$work/window-detail.png"
+  panels+=("window|the window (720 × 400 dots at 4:3)")
+fi
+panels+=("recorder|the recorder (160 × 100)")
 panel_files=()
 for panel in "${panels[@]}"; do
-  IFS='|' read -r file caption <<<"$panel"
-  convert "$file" -background '#202020' -fill '#e8e8e8' -font "$font" -pointsize 14 label:"$caption" \
-    -gravity center -append "$file.labelled.png"
-  panel_files+=("$file.labelled.png")
+  IFS='|' read -r name caption <<<"$panel"
+  convert -background '#202020' "$work/$name-whole.png" -fill '#e8e8e8' -font "$font" -pointsize 14 \
+    label:"$caption" -gravity center -append "$work/$name-detail.png" -append "$work/$name-panel.png"
+  panel_files+=("$work/$name-panel.png")
 done
 montage "${panel_files[@]}" -tile x1 -geometry +8+8 -background '#202020' "${png_out[@]}" "$docs/three-displays.png"
 

@@ -1,11 +1,13 @@
 // The presentation: shades, the cell layout, shade indices, and the exit keys.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 
 #include "display/display.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
+#include "platform/redirect.h"
 #include "startup/startup.h"
 
 namespace {
@@ -119,7 +121,13 @@ class ExitKeyDeathTest : public testing::TestWithParam<uint8_t> {};
 TEST_P(ExitKeyDeathTest, EscapeAndRightBracketEndTheProgram)
 {
     keyboardLatch(GetParam());
-    EXPECT_EXIT(checkExitKey(), testing::ExitedWithCode(0), "");
+    // Through the one exit path: the exit word on the console, sent where the death test reads.
+    EXPECT_EXIT(
+        {
+            const OutputRedirect console(STDOUT_FILENO, STDERR_FILENO);
+            checkExitKey();
+        },
+        testing::ExitedWithCode(0), "^dork!\n\r$");
     keyboardLatch(0);
 }
 

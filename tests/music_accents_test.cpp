@@ -2,7 +2,7 @@
 // flash (white on rows 0 and 32 of orders 8-11 and on rows 63 and 0 at every order boundary from order 12
 // on; the full-screen pictures on rows 0, 1, 8, 9, ... of orders 8-9 and on rows 0, 1, 16, 17, 32, 33,
 // 48, 49 of orders 12-13 and 16 on), a hit starts on the flash's first row: the stream's high-frequency
-// energy (its first difference) in the 10 ms after the row's first sample is several times that of the
+// energy (its first difference) in the 10 ms after the row's first sample is over ten times that of the
 // 10 ms before.  A flash's first row is one whose row before, as played, does not flash: from the second
 // order of the main part on, the white flash at an order boundary starts on row 63.
 #include <gtest/gtest.h>
@@ -72,7 +72,7 @@ TEST(MusicAccents, EveryFlashStartsOnAHit)
             }
             const int64_t at = leadingSilenceSamples + (played * 64 + r) * rowSamples;
             const double ratio = edgeEnergy(at, 441) / (edgeEnergy(at - 441, 441) + 1.0);
-            EXPECT_GT(ratio, 3.0) << "order " << order << " row " << r << " (order " << played << " played)";
+            EXPECT_GT(ratio, 10.0) << "order " << order << " row " << r << " (order " << played << " played)";
             ++accents;
         }
     }

@@ -18,7 +18,12 @@ TEST_P(WindowExit, TheWindowShowsTheScreenAtFourToThreeAndTheExitKeysEndIt)
     // The X and GL client libraries leave allocations behind at exit that are not the program's; leak
     // checking of the program's own code is done by the rest of the suite.
     runIn(x.dir.path, "(DISPLAY=" + x.display + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + binary() +
-                          " --window >out 2>err; echo $? >status) &");
+                          " --window >out 2>err & echo $! >program; wait $!; echo $? >status) &");
+    // A failed expectation must not leave the show running on a display that another test still has.
+    struct KillOnExit {
+        const std::filesystem::path& dir;
+        ~KillOnExit() { runIn(dir, "test -s status || kill $(cat program) 2>/dev/null"); }
+    } killOnExit{x.dir.path};
     const auto ended = [&] { return !readFile(x.dir.path / "status").empty(); };
     std::string id;
     pollUntil([&] {

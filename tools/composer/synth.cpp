@@ -199,7 +199,7 @@ Sample kick()
         const double body = sine(phase) * (0.25 + 0.75 * exponential(-t / 0.12)) * exponential(-t / 0.3);
         const double gate = t < 0.002 ? 1.0 : exponential(-(t - 0.002) / 0.0007);  // 2 ms flat, gone by 4
         const double click = (clickHigh.high(noise.next(), 0.5) * 0.9 + sine(twoPi * 2600.0 * t) * 0.5) * gate;
-        return saturate(2.2 * body) + 0.55 * click;
+        return saturate(2.2 * body) + 0.8 * click;
     });
 }
 
@@ -335,7 +335,7 @@ double resonantLowPass(double r, double q)
     return 1.0 / squareRoot(a * a + b * b);
 }
 
-// Bass at one pitch: a sawtooth through a resonant low-pass whose corner falls from 2.4 kHz to nine and
+// Bass at one pitch: a sawtooth through a resonant low-pass whose corner falls from 2.4 kHz to eight and
 // a half harmonics over about 0.1 s (the same sweep in time and Hz at every pitch it is sampled at),
 // 64 samples a cycle, then one cycle of the settled tone, looped.
 Sample bassAt(const char* name, int note)
@@ -349,9 +349,9 @@ Sample bassAt(const char* name, int note)
     for (size_t i = 0; i < wave.size(); ++i) {
         const double cycles = static_cast<double>(i) / period;
         const double t = cycles < sweepCycles ? cycles / f : sweepCycles / f;  // held at the loop
-        const double settled = 9.5 * f;
+        const double settled = 8.5 * f;
         const double cutoff = settled + (2400.0 - settled) * exponential(-t / 0.035);
-        const double q = 1.2 + 2.3 * exponential(-t / 0.06);
+        const double q = 1.2 + 4.3 * exponential(-t / 0.06);
         wave[i] = saw(cycles, harmonics, [f, cutoff, q](int h) { return resonantLowPass(h * f / cutoff, q); });
     }
     fadeHead(wave, 3);
