@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# test.sh — sets up what is missing, builds the normal and the sanitizer configuration with g++ and an
-# optimised one with clang++, all with warnings as errors, and runs the whole test suite in each; then
-# each fuzz target for a few seconds.
+# test.sh — sets up what is missing, builds three configurations with warnings as errors and runs the
+# whole test suite in each: g++ Release (-O3, where GCC's false positives show), g++ with the sanitizers
+# (at the default RelWithDebInfo), and clang++ Release; then each fuzz target for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
 jobs=$(nproc)
-scripts/build.sh build-test -DKRADULF6_WERROR=ON
+scripts/build.sh build-test -DKRADULF6_WERROR=ON -DCMAKE_BUILD_TYPE=Release
 scripts/build.sh build-asan -DKRADULF6_WERROR=ON -DKRADULF6_SANITIZE=ON -DKRADULF6_BENCH=OFF
 scripts/build.sh build-clang -DKRADULF6_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release
 echo "== tests"

@@ -52,8 +52,15 @@ TEST(DocsPictures, PicturesCommandRemakesThemFromAShortRecording)
 {
     TempDir out;
     const std::filesystem::path build = std::filesystem::path(binary()).parent_path();
-    const RunResult r = runIn(out.path, "'" + (source / "scripts/pictures.sh").string() + "' --quick --build '" +
-                                            build.string() + "' --out '" + out.path.string() + "'");
+    // Appended piece by piece: GCC 12 at -O3 takes `"x" + std::string` for an overlapping copy.
+    std::string command = "'";
+    command += (source / "scripts/pictures.sh").string();
+    command += "' --quick --build '";
+    command += build.string();
+    command += "' --out '";
+    command += out.path.string();
+    command += "'";
+    const RunResult r = runIn(out.path, command);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (const std::string& picture : readmePictures()) {
         const std::string name = std::filesystem::path(picture).filename().string();

@@ -98,7 +98,7 @@ TEST(Recorder, ConsoleShowsTheCreditLineProgressMarksAndTheExitWord)
     std::string marks = r.out.substr(sizeof creditLine - 1, r.out.size() - (sizeof creditLine - 1) - (sizeof exitWord - 1));
     for (const std::string mark : {"\u2219", "\u25A0"}) {
         for (size_t at; (at = marks.find(mark)) != std::string::npos;) {
-            marks.replace(at, mark.size(), "x");
+            marks.replace(at, mark.size(), 1, 'x');  // not "x": GCC 12 at -O3 takes that for an overlapping copy
         }
     }
     // The 80-column console wraps the marks into lines of 80, and the mode set before the picture

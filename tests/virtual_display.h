@@ -17,7 +17,9 @@ struct VirtualDisplay {
         pollUntil([&] {
             return readFile(dir.path / "display").find('\n') != std::string::npos || std::filesystem::exists(dir.path / "ended");
         });
-        display = ":" + readFile(dir.path / "display");
+        // Appended, not ":" + number: GCC 12 at -O3 takes that for an overlapping copy.
+        display = ":";
+        display += readFile(dir.path / "display");
         display.erase(display.find_last_not_of("\n") + 1);
     }
     ~VirtualDisplay()

@@ -1,6 +1,8 @@
 // generators.cpp — the operations that make image content from their parameter bytes: plasma, sine
 // pattern, radial gradient and the 1-bit picture.
+#include <algorithm>
 #include <array>
+#include <numeric>
 
 #include "fpu/fpu.h"
 #include "texgen/layer.h"
@@ -60,6 +62,19 @@ void fillPlasma(int32_t amplitude, uint32_t seed)
     }
 }
 
+// A value as trunc(value) and the rest, value - trunc(value), which has the value's sign and is exact:
+// it is made of the value's own lowest bits.
+struct WholeAndFraction {
+    int32_t whole;
+    long double fraction;  // -1 < fraction < 1
+
+    static WholeAndFraction of(long double v)
+    {
+        const int32_t whole = truncToInt32(v);
+        return {whole, v - whole};
+    }
+};
+
 }  // namespace
 
 void opPlasma(TextureInstruction instruction, PixelRGB* targetLayer)
@@ -76,19 +91,47 @@ void opSinePattern(TextureInstruction instruction, PixelRGB* targetLayer)
 {
     const SinePatternParameters p = SinePatternParameters::of(instruction);
     // 127 + the horizontal term depends only on the column, the vertical term only on the row.
-    std::array<long double, 256> columnTerm;
-    std::array<long double, 256> rowTerm;
+    std::array<WholeAndFraction, 256> columnTerm;
+    std::array<WholeAndFraction, 256> rowTerm;
     for (uint32_t i = 0; i < 256; ++i) {
-        columnTerm[i] = 127.0L + 63.0L * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX));
-        rowTerm[i] = 63.0L * x87Sin(waveArgument(i, p.phaseY, p.halfPeriodY));
+        columnTerm[i] = WholeAndFraction::of(127.0L + 63.0L * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX)));
+        rowTerm[i] = WholeAndFraction::of(63.0L * x87Sin(waveArgument(i, p.phaseY, p.halfPeriodY)));
+    }
+    // A pixel is trunc(c + r), c the column's term (64..190) and r the row's (-63..63).  The sum is at
+    // least 1, and rounded toward zero it truncates to the floor of the exact sum (the whole number
+    // below is representable).  With c = cw + cf and r = rw + rf (whole parts, and fractions of the
+    // sign of the value), that floor is cw + rw, plus 1 where cf >= 1 - rf for rf >= 0, minus 1 where
+    // cf < -rf for rf < 0; 1 - cf and -rf are exact, so each test is too.  Both follow the order of cf:
+    // the columns are ranked by it, and a row carries from one rank on or borrows below another.
+    std::array<uint8_t, 256> byFraction;
+    std::iota(byFraction.begin(), byFraction.end(), uint8_t{0});
+    std::sort(byFraction.begin(), byFraction.end(),
+              [&](uint8_t a, uint8_t b) { return columnTerm[a].fraction < columnTerm[b].fraction; });
+    std::array<uint32_t, 256> rankOf;
+    for (uint32_t k = 0; k < 256; ++k) {
+        rankOf[byFraction[k]] = k;
+    }
+    std::array<uint32_t, 256> firstCarry;     // columns ranked here or higher add 1
+    std::array<uint32_t, 256> firstNoBorrow;  // columns ranked below take 1 away
+    for (uint32_t y = 0; y < 256; ++y) {
+        const long double rf = rowTerm[y].fraction;
+        const auto rankWhere = [&](auto below) {
+            return static_cast<uint32_t>(std::partition_point(byFraction.begin(), byFraction.end(), below) -
+                                         byFraction.begin());
+        };
+        firstCarry[y] = rf < 0.0L ? 256 : rankWhere([&](uint8_t x) { return 1.0L - columnTerm[x].fraction > rf; });
+        firstNoBorrow[y] = rf >= 0.0L ? 0 : rankWhere([&](uint8_t x) { return columnTerm[x].fraction < -rf; });
     }
     const uint32_t shift = channelShift(p.channel);
     PixelRGB* staging = textureGenerator.stagingBuffer;
     forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
         for (uint32_t y = firstRow; y < endRow; ++y) {
+            const int32_t rowWhole = rowTerm[y].whole;
             for (uint32_t x = 0; x < 256; ++x) {
                 const uint32_t i = y << 8 | x;
-                const int32_t v = truncToInt32(columnTerm[x] + rowTerm[y]);  // 1..253
+                const uint32_t rank = rankOf[x];
+                const int32_t v = columnTerm[x].whole + rowWhole + (rank >= firstCarry[y] ? 1 : 0) -
+                                  (rank < firstNoBorrow[y] ? 1 : 0);  // 1..253
                 staging[i] = static_cast<PixelRGB>(v & 0xFF) << shift;
                 targetLayer[i] = withChannel(targetLayer[i], shift, staging[i] >> shift);
             }
