@@ -23,7 +23,10 @@ import sys
 import tempfile
 import wave
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError:
+    sys.exit("check_soundtrack.py needs numpy (Debian: python3-numpy; scripts/setup.sh --tests installs it)")
 
 RATE = 44100
 LEADING_SILENCE = 2422
@@ -200,9 +203,12 @@ def check_module(path):
 def render_second_player(module):
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "openmpt.wav")
-        subprocess.run(["openmpt123", "--batch", "--quiet", "--force", "-o", out, "--samplerate", str(RATE),
-                        "--no-float", "--ctl", "play.at_end=stop", module], check=True,
-                       stdout=subprocess.DEVNULL)
+        try:
+            subprocess.run(["openmpt123", "--batch", "--quiet", "--force", "-o", out, "--samplerate", str(RATE),
+                            "--no-float", "--ctl", "play.at_end=stop", module], check=True,
+                           stdout=subprocess.DEVNULL)
+        except FileNotFoundError:
+            sys.exit("--second-player needs openmpt123 (Debian: openmpt123; scripts/setup.sh --tests installs it)")
         return read_wav(out)
 
 
@@ -277,8 +283,13 @@ def main():
             failures.append("openmpt123: the song is not 24 orders of 64 rows at speed 3, tempo 147")
         g = figures(np.concatenate([other, other[12 * ORDER:]]), 0, "openmpt123")
         report(g, "openmpt123")
-        # Its mixer differs (full stereo separation, its own interpolation and ramps): the same goals.
+        # Its mixer differs (its own interpolation, ramps and gain): the same goals, and figures close to
+        # libxmp's.
         failures += missed(g, "openmpt123")
+        for key, unit, tolerance in (("side", "dB", 2.0), ("high", "%", 2.0), ("loop", "dB", 1.0),
+                                     ("rise", "dB", 2.0), ("others", "%", 2.0)):
+            if abs(g[key] - f[key]) > tolerance:
+                failures.append("openmpt123: %s %.1f %s against libxmp's %.1f" % (key, g[key], unit, f[key]))
         # Onsets line up: the envelopes of the two renders' first differences, over the busy orders
         # (a sparse order's envelope has nothing to line up by).
         def onsets(x):

@@ -394,14 +394,16 @@ Sample chord(const char* name, uint8_t baseNote, int thirdCycles)
 // Bell: FM in the manner of the 1980s synthesisers' electric pianos.  A body whose modulator runs at the
 // carrier's frequency (every harmonic), its index falling from 2.6 to 0.5 in the first 60 ms, a second
 // pair an octave up for shimmer, and a 10 ms tine on the seventh harmonic; 32 samples a cycle at C-5,
-// then one cycle of the settled tone, looped (the envelope lets it ring out).
+// then 16 cycles of the settled tone, looped (the envelope lets it ring out).  A loop of one cycle would
+// do, but libxmp now and then steps the wave where so short a loop wraps at the end of a tick.
 Sample bell()
 {
     constexpr int period = 32;
     constexpr int strikeCycles = 48;
+    constexpr int loopCycles = 16;
     const double f = noteFrequency(61);
     Sample s = makeSample("bell", f * period, 61);
-    std::vector<double> wave(static_cast<size_t>(period * (strikeCycles + 1)));
+    std::vector<double> wave(static_cast<size_t>(period * (strikeCycles + loopCycles)));
     for (size_t i = 0; i < wave.size(); ++i) {
         const double p = static_cast<double>(i) / period;
         const double t = p < strikeCycles ? p / f : strikeCycles / f;
@@ -414,7 +416,7 @@ Sample bell()
     fadeHead(wave, 3);
     s.data = quantise(wave, 120.0);
     s.loopStart = static_cast<uint32_t>(period * strikeCycles);
-    s.loopLength = period;
+    s.loopLength = period * loopCycles;
     return s;
 }
 
