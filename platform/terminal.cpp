@@ -31,6 +31,7 @@ constexpr int quietMs = 100;                           // no more input for this
 // again regardless.
 constexpr int64_t silentTerminalNs = 2000000000;
 constexpr int64_t busyTerminalNs = 5000000000;
+constexpr int framesInFlight = 2;  // written and not yet answered
 constexpr char enterPicture[] = "\x1b[?1049h\x1b[?25l";
 constexpr char paletteReset[] = "\x1b]104\x1b\\";
 constexpr char leavePicture[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
@@ -51,8 +52,9 @@ struct TerminalState {
     ScreenFrame frame;
     std::string output;
     ScanOutClock scanOut;
-    // Pacing by the terminal: no frame is written while the last one is still unanswered, so at most
-    // one frame waits in the terminal's queue and the picture stays with the music.
+    // Pacing by the terminal: a frame is written only while at most one before it is unanswered, so
+    // about one frame waits in the terminal's queue and the picture stays with the music, while the
+    // answer's way back (through tmux, ssh) overlaps the next frame.
     bool unanswered;          // the first request found no answer in time: the terminal is not waited for
     int statusRequests;       // requests sent; answers are counted by the input
     int64_t requestSentNs;    // when the last one went out
@@ -192,7 +194,7 @@ ColourMode chooseColourMode(TerminalColours wanted)
 // True while the last frame is still on its way through a terminal that answers.
 bool terminalBusy()
 {
-    if (terminal.unanswered || terminal.input.statusAnswers >= terminal.statusRequests) {
+    if (terminal.unanswered || terminal.statusRequests - terminal.input.statusAnswers < framesInFlight) {
         return false;
     }
     const int64_t waited = monotonicNowNs() - terminal.requestSentNs;

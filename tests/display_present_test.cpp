@@ -68,13 +68,26 @@ TEST_F(PresentTest, PixelXYShowsInCellYXHalvedLeftHalfForEvenX)
     }
 }
 
+// Every cell from its own two pixels, as 16000 consecutive pixels 160 a row, while ScreenGeometry is
+// set to a title bitmap's 448 x 32.
 TEST_F(PresentTest, ReadsSixteenThousandPixelsWhateverTheGeometry)
 {
     screenGeometry.width = 448;
-    picture.fill(0x00FFFFFF);
+    screenGeometry.height = 32;
+    screenGeometry.pixelCount = 448 * 32;
+    const auto shade = [](size_t i) { return static_cast<uint32_t>(i * 7 % 16); };
+    for (size_t i = 0; i < picture.size(); ++i) {
+        picture[i] = shade(i) * 16 * 0x010101u;  // grey: the channel sum over 48 is the shade
+    }
     presentFrame(picture.data());
-    EXPECT_EQ(attributeOfCell(99, 79), 0xFF);
-    screenGeometry.width = 160;
+    for (int32_t row = 0; row < 100; ++row) {
+        for (int32_t column = 0; column < 80; ++column) {
+            const auto left = static_cast<size_t>(row * 160 + 2 * column);
+            ASSERT_EQ(attributeOfCell(row, column), shade(left) + 16 * shade(left + 1)) << row << "," << column;
+        }
+    }    screenGeometry.width = 160;
+    screenGeometry.height = 100;
+    screenGeometry.pixelCount = 16000;
 }
 
 TEST_F(PresentTest, ClearedFrameShowsAttributeZeroEverywhere)

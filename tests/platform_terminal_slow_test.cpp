@@ -1,6 +1,6 @@
-// Behind a terminal that reads slowly: the program writes a frame only once the terminal has taken the
-// last one (it answers the status request at the frame's end), so at most about one frame waits in
-// the queue and the picture stays with the music instead of falling behind it.
+// Behind a terminal that reads slowly: the program writes a frame only while at most one before it is
+// unanswered (the terminal answers the status request at a frame's end when it gets there), so only
+// about a frame waits in the queue and the picture stays with the music instead of falling behind it.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -29,7 +29,7 @@ size_t countOf(const std::string& text, const std::string& what, size_t from = 0
     return n;
 }
 
-TEST(SlowTerminal, AtMostAFrameWaitsInTheQueue)
+TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
 {
     TempDir dir;
     winsize size{};
@@ -84,8 +84,9 @@ TEST(SlowTerminal, AtMostAFrameWaitsInTheQueue)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     ASSERT_NE(escapeAt, std::string::npos) << "the picture never came";
     ASSERT_NE(received.find("dork!"), std::string::npos);
-    // What came after Escape was on its way already, or is the frame that read the key.
-    EXPECT_LE(countOf(received, frameStart, escapeAt), 2u) << "frames still queued when Escape was typed";
+    // What came after Escape was on its way already (two frames at most), or is the frame that read the
+    // key; without the pacing, two dozen.
+    EXPECT_LE(countOf(received, frameStart, escapeAt), 3u) << "frames still queued when Escape was typed";
     EXPECT_GT(answered, 0u);
 }
 

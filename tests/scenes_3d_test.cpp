@@ -58,13 +58,15 @@ TEST_F(ScenesTest, GlowColoursAreDraws257To306OfTheSharedGenerator)
         ASSERT_GE(colour, 1);
         EXPECT_EQ(glowLetters[colour - 1], letters[static_cast<size_t>(i)]) << "glow " << i;
     }
-    // The next draw is the shade effects' first: the 307th.
-    uint32_t expected = 0;
+    // The set-up took exactly those 50 draws: the next is the 307th, the shade effects' first.
+    const uint32_t next = nextRandom();
+    uint32_t draw307 = 0;
     randomGenerator.state = 0;
     for (int i = 0; i < 307; ++i) {
-        expected = nextRandom();
+        draw307 = nextRandom();
     }
-    EXPECT_EQ(expected, 12245u);
+    EXPECT_EQ(draw307, 12245u);
+    EXPECT_EQ(next, draw307);
 }
 
 TEST_F(ScenesTest, GlowsSitOnACircleOfRadius300InsideTheTorusTube)

@@ -21,6 +21,14 @@ struct VirtualDisplay {
         display = ":";
         display += readFile(dir.path / "display");
         display.erase(display.find_last_not_of("\n") + 1);
+        // A client started as soon as the number is written can still be refused on a busy machine
+        // ("Can't open display"): the server is ready when a client gets the screen's size.
+        if (display != ":") {
+            pollUntil([&] {
+                return runIn(dir.path, "DISPLAY=" + display + " xdotool getdisplaygeometry").status == 0 ||
+                       std::filesystem::exists(dir.path / "ended");
+            });
+        }
     }
     ~VirtualDisplay()
     {
