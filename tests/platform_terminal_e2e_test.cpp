@@ -220,6 +220,28 @@ INSTANTIATE_TEST_SUITE_P(Modes, ColourModeInTmux,
                              return std::string(mode.param.option == std::string("256") ? "indexed256" : mode.param.option);
                          });
 
+// A resize lays the picture out again on a black surround of the new size.
+TEST(Terminal, AfterAResizeTheNewSurroundIsBlackToo)
+{
+    TmuxSession t(binary() + " --color 256", 100, 30);
+    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t) && t.screen().find("\xE2\x96") != std::string::npos; }));
+    t.tmux("resize-window -x 170 -y 55");
+    const auto surroundBlack = [&] {
+        const TerminalEmulator e = paneCells(t, 170, 55);
+        for (int r = 0; r < 55; ++r) {
+            for (int c = 0; c < 170; ++c) {
+                if ((r < 2 || r >= 52 || c < 5 || c >= 165) && e.shows(r, c) != std::make_pair(0u, 0u)) {
+                    return false;
+                }
+            }
+        }
+        return e.fault.empty();
+    };
+    EXPECT_TRUE(t.waitFor(surroundBlack)) << t.screenWithColours();
+    t.keys("Escape");
+    expectRestored(t);
+}
+
 // After the program, the pane's own input: anything the terminal answered and nobody read would be here.
 constexpr char leftOver[] = "; stty -icanon -echo min 0 time 5; echo LEFT[\\$(head -c 100 | od -An -tx1 | tr -d ' ')]";
 
