@@ -46,6 +46,9 @@ struct TerminalState {
     volatile std::sig_atomic_t paletteSet;    // the terminal's 16 colours are the DAC's, not its own
     volatile std::sig_atomic_t resized;
     volatile std::sig_atomic_t resumed;       // back from a stop: the frame being written is dropped
+    // Since a stop the count of answers is not to be trusted: an answer to a request from before it
+    // may still come (or may have gone to the shell), so the way out drops input until it is quiet.
+    volatile std::sig_atomic_t answersUncounted;
     ColourMode colourMode;
     TerminalInput input;
     TerminalEncoder encoder;
@@ -95,7 +98,8 @@ void leavePictureScreen()
 // everything until the terminal has been quiet for a moment, so that no answer reaches the shell.
 void dropLateAnswers()
 {
-    if (!terminal.inputIsTerminal || terminal.input.statusAnswers >= terminal.statusRequests) {
+    if (!terminal.inputIsTerminal ||
+        (terminal.input.statusAnswers >= terminal.statusRequests && terminal.answersUncounted == 0)) {
         return;
     }
     char bytes[256];
@@ -236,6 +240,7 @@ void terminalRetakeAfterStop()
         enterPictureScreen();
     }
     terminal.resumed = 1;  // the next frame sets the palette and repaints everything
+    terminal.answersUncounted = 1;
 }
 
 bool terminalStart()
