@@ -99,6 +99,7 @@ void dosPrintString(const char* text)
     const char* end = std::strchr(text, '$');
     const size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
     const std::string out = cp437ToConsole(text, length);
+    progressClear();
     writeFully(STDOUT_FILENO, out.data(), out.size());
 }
 
@@ -115,7 +116,9 @@ void dosTerminate(uint8_t status)
     if (const auto hook = platformBackend().shutdown) {
         hook();
     }
-    std::exit(status);
+    // A backend that could not do its work (a recording not written whole) fails the process, whatever
+    // the program asked for.
+    std::exit(platformFailed() ? 1 : status);
 }
 
 uint32_t dosPspSelector()

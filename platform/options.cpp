@@ -23,11 +23,20 @@ constexpr char usage[] =
     "                                MODE: auto (the default), palette (the terminal's 16 colours\n"
     "                                set as the VGA's DAC), truecolor or 256\n"
     "       kradulf6 --window          show it in a window, as a VGA monitor did (F11: full screen)\n"
-    "       kradulf6 --record DIR [--fps N] [--seconds S]\n"
+    "       kradulf6 --record DIR [--fps N | --native] [--seconds S]\n"
     "                                record it offline: DIR/frame-NNNNN.png, DIR/frames.tsv,\n"
-    "                                DIR/audio.wav (44100 Hz, 16-bit stereo, in step with the frames)\n"
-    "                                (N frames per second of music time, default 60;\n"
-    "                                 S seconds, default 80: the soundtrack once and a little more)\n"
+    "                                DIR/audio.wav (44100 Hz, 16-bit stereo, in step with the frames);\n"
+    "                                an earlier recording in DIR is replaced\n"
+    "       kradulf6 --capture FILE [--fps N | --native] [--seconds S] [--look vga|pixels] [--size WxH]\n"
+    "                                record it offline as one video with the soundtrack, through ffmpeg:\n"
+    "                                FILE.mkv lossless (FFV1, FLAC), .mp4 H.264 and AAC, .webm VP9 and Opus\n"
+    "                                --fps N      N frames per second of music time (default 60)\n"
+    "                                --native     the VGA's 70.087 frames per second\n"
+    "                                --seconds S  S seconds (default 80: the soundtrack once and a little more)\n"
+    "                                --look vga   the VGA screen with its 9-dot cells (the default),\n"
+    "                                             stretched to 4:3 at 1440x1080 unless --size says\n"
+    "                                --look pixels  the 160 x 100 picture enlarged by whole numbers\n"
+    "                                             (default 640x400; the size a multiple of 160x100)\n"
     "       kradulf6 --help | --version\n";
 
 constexpr uint64_t nanosecondsPerSecond = 1000000000;
@@ -42,6 +51,9 @@ struct ParseState {
     bool haveFps = false;
     bool haveSeconds = false;
     bool haveColour = false;
+    bool haveNative = false;
+    bool haveLook = false;
+    bool haveSize = false;
     uint64_t recordNanoseconds = 80 * nanosecondsPerSecond;
 };
 
@@ -82,6 +94,9 @@ const std::array optionTable = {
                   if (*value == '\0') {
                       return std::string("--record needs a directory");
                   }
+                  if (!s.result.config.captureFile.empty()) {
+                      return std::string("--capture and --record exclude each other");
+                  }
                   s.result.config.recordDirectory = value;
                   return chooseBackend(s, Backend::recorder, "--record");
               }},
@@ -108,8 +123,49 @@ const std::array optionTable = {
                   if (!parseDecimalInteger(value, 1, 1000, fps)) {
                       return std::string("--fps takes a whole number from 1 to 1000");
                   }
-                  s.result.config.fps = static_cast<uint32_t>(fps);
+                  s.result.config.frameRate = {static_cast<uint32_t>(fps), 1};
                   s.haveFps = true;
+                  return std::string();
+              }},
+    OptionRow{"native", nullptr,
+              [](ParseState& s, const char*) {
+                  s.result.config.frameRate = vgaRefreshRate;
+                  s.haveNative = true;
+                  return std::string();
+              }},
+    OptionRow{"capture", "a file",
+              [](ParseState& s, const char* value) {
+                  if (!captureFormatKnown(value)) {
+                      return std::string("--capture needs a file name ending in .mkv, .mp4 or .webm");
+                  }
+                  if (!s.result.config.recordDirectory.empty()) {
+                      return std::string("--record and --capture exclude each other");
+                  }
+                  s.result.config.captureFile = value;
+                  return chooseBackend(s, Backend::recorder, "--capture");
+              }},
+    OptionRow{"look", "vga or pixels",
+              [](ParseState& s, const char* value) {
+                  if (std::strcmp(value, "vga") != 0 && std::strcmp(value, "pixels") != 0) {
+                      return std::string("--look takes vga or pixels");
+                  }
+                  s.result.config.look = *value == 'v' ? Look::vga : Look::pixels;
+                  s.haveLook = true;
+                  return std::string();
+              }},
+    OptionRow{"size", "WxH",
+              [](ParseState& s, const char* value) {
+                  // Even sizes: the H.264 and VP9 pictures are sampled in 2 x 2 blocks of colour.
+                  const char* x = std::strchr(value, 'x');
+                  const std::string width = x != nullptr ? std::string(value, x) : std::string();
+                  uint64_t w = 0, h = 0;
+                  if (x == nullptr || !parseDecimalInteger(width.c_str(), 2, 7680, w) ||
+                      !parseDecimalInteger(x + 1, 2, 4320, h) || w % 2 != 0 || h % 2 != 0) {
+                      return std::string("--size takes WxH, even numbers up to 7680x4320");
+                  }
+                  s.result.config.width = static_cast<int32_t>(w);
+                  s.result.config.height = static_cast<int32_t>(h);
+                  s.haveSize = true;
                   return std::string();
               }},
     OptionRow{"seconds", "a number of seconds",
@@ -128,15 +184,33 @@ const std::array optionTable = {
 std::string finishParse(ParseState& state)
 {
     PlatformConfig& config = state.result.config;
-    if ((state.haveFps || state.haveSeconds) && config.backend != Backend::recorder) {
-        return "--fps and --seconds belong to --record";
+    if ((state.haveFps || state.haveSeconds || state.haveNative) && config.backend != Backend::recorder) {
+        return "--fps, --native and --seconds belong to --record and --capture";
+    }
+    if (state.haveFps && state.haveNative) {
+        return "--fps and --native exclude each other";
+    }
+    if ((state.haveLook || state.haveSize) && config.captureFile.empty()) {
+        return "--look and --size belong to --capture";
+    }
+    if (!state.haveSize) {
+        config.width = config.look == Look::vga ? 1440 : 4 * pictureWidth;
+        config.height = config.look == Look::vga ? 1080 : 4 * pictureHeight;
+    }
+    if (config.look == Look::pixels && (config.width % pictureWidth != 0 || config.height % pictureHeight != 0)) {
+        return "--look pixels needs a size that is a whole multiple of 160x100";
     }
     if (state.haveColour && config.backend != Backend::terminal) {
         return "--color belongs to the terminal";
     }
-    // Rounded to the nearest frame, at least one: at most 86400 s * 1000 fps, far inside 64 bits.
-    config.frameLimit =
-        std::max<uint64_t>(1, (state.recordNanoseconds * config.fps + nanosecondsPerSecond / 2) / nanosecondsPerSecond);
+    // Rounded to the nearest frame, at least one.  Seconds times the rate's numerator in whole seconds
+    // and in nanoseconds apart, so that nothing leaves 64 bits (86400 s at 283220 / 4041 Hz).
+    const FrameRate rate = config.frameRate;
+    const uint64_t whole = state.recordNanoseconds / nanosecondsPerSecond * rate.numerator;
+    const uint64_t part = state.recordNanoseconds % nanosecondsPerSecond * rate.numerator;
+    const uint64_t unit = rate.denominator * nanosecondsPerSecond;
+    config.frameLimit = std::max<uint64_t>(
+        1, whole / rate.denominator + (whole % rate.denominator * nanosecondsPerSecond + part + unit / 2) / unit);
     return {};
 }
 
@@ -295,7 +369,7 @@ std::string backendUnavailableReason(const PlatformConfig& config)
     switch (config.backend) {
     case Backend::terminal: {
         if (isatty(STDOUT_FILENO) == 0) {
-            return "standard output is not a terminal (to capture the presentation, use --record DIR)";
+            return "standard output is not a terminal (to capture the presentation, use --capture FILE or --record DIR)";
         }
         // The picture is drawn by moving the cursor; a terminal that cannot would show a stream of codes.
         const char* term = std::getenv("TERM");

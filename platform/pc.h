@@ -16,6 +16,18 @@ enum class Backend {
     window,    // the VGA screen as a monitor showed it, in a window
 };
 
+// Frames per second of music time, as a fraction: whole numbers, or the VGA's 70.087 Hz.
+struct FrameRate {
+    uint32_t numerator = 60;
+    uint32_t denominator = 1;
+};
+// 28.322 MHz dot clock, 900 x 449 dots a refresh: 28322000 / 404100 Hz, in lowest terms.
+inline constexpr FrameRate vgaRefreshRate{283220, 4041};
+
+// What a video capture shows: the VGA's 720 x 400 raster as the monitor showed it, or the program's
+// 160 x 100 picture enlarged by whole numbers.
+enum class Look { vga, pixels };
+
 // How the terminal shows colours (--color): palette mode where the terminal answers a colour query,
 // else 24-bit colour where COLORTERM announces it, else the 256-colour palette; or one of them forced.
 enum class TerminalColours { automatic, palette, trueColour, indexed256 };
@@ -23,14 +35,23 @@ enum class TerminalColours { automatic, palette, trueColour, indexed256 };
 struct PlatformConfig {
     Backend backend = Backend::headless;
     TerminalColours terminalColours = TerminalColours::automatic;  // terminal only
-    std::string recordDirectory;  // recorder only
-    uint32_t fps = 60;            // recorder only: frames per second of music time
+    std::string recordDirectory;  // recorder: PNG frames, the frame log and audio.wav go here
+    std::string captureFile;      // recorder: one video file instead (--capture)
+    Look look = Look::vga;        // capture only
+    int32_t width = 0;            // capture only: the video's size
+    int32_t height = 0;
+    FrameRate frameRate;          // recorder only
     uint64_t frameLimit = 0;      // recorder only: frames to record before the Escape key is "pressed"
 };
 
 // Opens /dev/null on any of descriptors 0, 1 and 2 that is closed, so that no file the program opens
 // later takes one of their numbers (and the console's lines land in it).  main() calls it first.
 void claimStandardDescriptors();
+
+// A backend could not do its work (its reason is already on standard error): the process ends with
+// status 1 whatever the program asks for.
+void platformFail();
+bool platformFailed();
 
 // Sets the backend up; main() calls it once, before programEntry.  Returns false (after printing one
 // line on stderr) when the backend cannot run here.
@@ -45,9 +66,9 @@ void consoleNewScreen();
 // estimate.
 int64_t monotonicNowNs();
 
-// write(2) until everything is out or the descriptor fails; async-signal-safe, so the signal handlers
-// use it too.
-void writeFully(int fd, const void* data, size_t size);
+// write(2) until everything is out or the descriptor fails (false, errno set); async-signal-safe, so
+// the signal handlers use it too.
+bool writeFully(int fd, const void* data, size_t size);
 
 // ---------------------------------------------------------------------------------------------------
 // VGA
@@ -78,14 +99,6 @@ bool vgaPictureMode();
 // DAC register, 6-bit levels widened to 8 bits with rounding.
 std::array<uint32_t, 16> vgaAttributeColours();
 
-// One cell as the attribute controller shows it: its character and its two colours from `colours`.
-struct VgaCell {
-    uint8_t character;
-    uint32_t foreground;
-    uint32_t background;
-};
-VgaCell vgaCell(int row, int column, const std::array<uint32_t, 16>& colours);
-
 // The 160 x 100 picture as colour numbers 0..15 (the attribute nibble each pixel shows); the half blocks
 // 0xDD, 0xDE and the full block 0xDB light their halves, every other character shows its background.
 void vgaRenderColourNumbers(std::array<uint8_t, pictureWidth * pictureHeight>& pixels);
@@ -93,6 +106,16 @@ void vgaRenderColourNumbers(std::array<uint8_t, pictureWidth * pictureHeight>& p
 // The 160 x 100 picture as it is on screen, 0x00RRGGBB per pixel: each cell through the attribute
 // controller and the DAC, 6-bit levels widened to 8 bits with rounding.
 void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels);
+
+// The dots the VGA sends to the monitor in the picture mode: mode 3 is 720 x 400, 80 columns of 9-dot
+// cells, here 100 rows of 4 scanlines.  The left half block 0xDD is 0xF0 on every glyph row and, being one
+// of the line-graphics characters 0xC0..0xDF, repeats its eighth column into the ninth, which is off: a
+// cell shows 4 foreground dots and 5 background dots.  0x00RRGGBB per dot, row-major.  The window and
+// the video capture both show this raster.
+inline constexpr int rasterWidth = 720;
+inline constexpr int rasterHeight = 400;
+using VgaRaster = std::array<uint32_t, rasterWidth * rasterHeight>;
+void vgaRenderRaster(VgaRaster& dots);
 
 // 6-bit DAC level to 8 bits, rounded: 0, 21, 42, 63 give 0, 85, 170, 255.
 constexpr uint8_t dacTo8Bit(uint8_t level)
@@ -232,6 +255,20 @@ bool recorderStart();
 void recorderFrameDone();
 void recorderShutdown();
 int64_t recorderElapsedSamples();  // frames * 44100 / fps
+
+// The recorder's video file (--capture), through ffmpeg.  captureStart checks the target and starts
+// the encoder; captureFrame sends the picture now on screen and the sound that goes with it;
+// captureFinish ends the file: kept under its name when `keep` and the encoder succeeded, else
+// removed.  Each prints one line on standard error and returns false on failure.
+bool captureStart();
+// The file's name ends in .mkv, .mp4 or .webm, the containers the capture writes.
+bool captureFormatKnown(const std::string& file);
+bool captureFrame(const std::vector<int16_t>& sound);
+bool captureFinish(bool keep);
+
+// The progress line on standard error while recording, when it is a terminal (nothing otherwise).
+void progressUpdate(uint64_t done, uint64_t total, double musicSeconds);
+void progressClear();
 
 // Frames presented since the program started (all backends).
 uint64_t platformFramesPresented();

@@ -34,6 +34,7 @@ constexpr const BackendHooks& hooksOf(Backend backend)
 struct Platform {
     PlatformConfig config;
     const BackendHooks* backend = &headlessBackend;  // chosen once, by platformStart
+    bool failed;  // the backend could not do its work: the exit status is 1
 };
 Platform platform;
 
@@ -42,6 +43,16 @@ Platform platform;
 const PlatformConfig& platformConfig()
 {
     return platform.config;
+}
+
+void platformFail()
+{
+    platform.failed = true;
+}
+
+bool platformFailed()
+{
+    return platform.failed;
 }
 
 const BackendHooks& platformBackend()
@@ -80,7 +91,7 @@ int64_t monotonicNowNs()
     return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-void writeFully(int fd, const void* data, size_t size)
+bool writeFully(int fd, const void* data, size_t size)
 {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
@@ -89,9 +100,13 @@ void writeFully(int fd, const void* data, size_t size)
             continue;
         }
         if (n <= 0) {
-            return;
+            if (n == 0) {
+                errno = EIO;
+            }
+            return false;
         }
         p += n;
         size -= static_cast<size_t>(n);
     }
+    return true;
 }

@@ -1,13 +1,21 @@
-// recorder.cpp — the offline backend: every presented frame as a PNG plus a line of the frame log, on a
-// virtual clock that moves by exactly 1/fps s of music time at each present, and the soundtrack as
-// audio.wav (44100 Hz, 16-bit stereo), rendered in step with that clock: its sample n * 44100 / fps is
-// the one heard while frame n is shown.  Nothing waits, so a recording is exact and repeatable whatever
-// the machine's speed.
-#include <png.h>
+// recorder.cpp — the offline backend: the presentation on a virtual clock that moves by exactly one
+// frame of music time at each present, and the soundtrack rendered in step with it: the samples from
+// n / fps s to (n + 1) / fps s belong to frame n.  Nothing waits, so a recording is exact and
+// repeatable whatever the machine's speed.
+//
+// It writes either a directory (every frame a PNG, a line of the frame log each, the sound as
+// audio.wav, 44100 Hz 16-bit stereo) or, with --capture, one video file through ffmpeg (capture.cpp).
+// Any failed write ends the recording: one line on standard error, and the program's status is 1.
+// SIGINT, SIGTERM and SIGHUP end it through the program's exit path once the frame being made is
+// written whole; audio.wav's header is kept true as the sound grows, so even a killed recording plays.
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,153 +23,256 @@
 
 #include "platform/pc.h"
 #include "platform/platform.h"
+#include "platform/png_writer.h"
 
 namespace {
 
 // A RIFF file's sizes are 32-bit: past this many bytes of samples (6.7 hours) the sound stops.
 constexpr uint64_t wavDataLimit = (0xFFFFFFFFull - 36) / 4 * 4;
+constexpr uint64_t wavHeaderBytes = 44;
+// About a second of sound between rewrites of the header's sizes.
+constexpr uint64_t wavHeaderInterval = static_cast<uint64_t>(audioRate) * 4;
 
 struct Recorder {
-    std::FILE* log;              // frames.tsv
+    bool video;                  // --capture: one video file instead of a directory
+    int log = -1;                // frames.tsv
+    int wav = -1;                // audio.wav
     uint64_t frames;             // frames written; frame n shows music time n / fps
-    std::FILE* wav;              // audio.wav
     uint64_t wavBytes;           // bytes of samples written
+    uint64_t wavBytesInHeader;   // what the header says now
+    bool failed;                 // a write failed: the recording is ending
     std::vector<int16_t> sound;  // the stream for the frame just shown
-    std::array<uint32_t, pictureWidth * pictureHeight> picture;  // the frame being written
+    PngWriter png;
+    std::array<uint8_t, pictureWidth * pictureHeight> numbers;  // the picture's colour numbers
 };
 Recorder recorder;
-
-bool writePng(const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = false;
-    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_set_IHDR(png, info, pictureWidth, pictureHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-        png_set_compression_level(png, 1);
-        png_write_info(png, info);
-        std::array<png_byte, pictureWidth * 3> row{};
-        for (int y = 0; y < pictureHeight; ++y) {
-            for (int x = 0; x < pictureWidth; ++x) {
-                const uint32_t p = recorder.picture[static_cast<size_t>(y * pictureWidth + x)];
-                row[static_cast<size_t>(x * 3)] = static_cast<png_byte>(p >> 16);
-                row[static_cast<size_t>(x * 3 + 1)] = static_cast<png_byte>(p >> 8);
-                row[static_cast<size_t>(x * 3 + 2)] = static_cast<png_byte>(p);
-            }
-            png_write_row(png, row.data());
-        }
-        png_write_end(png, nullptr);
-        ok = true;
-    }
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(file) == 0 && ok;
-}
 
 void fail(const std::string& what)
 {
     std::fprintf(stderr, "kradulf6: %s: %s\n", what.c_str(), std::strerror(errno));
+    recorder.failed = true;
+    platformFail();
+    keyboardLatch(scanEscape);
 }
 
-void put16(std::FILE* f, uint32_t v)
+std::string inDirectory(const char* name)
 {
-    std::fputc(static_cast<int>(v & 255), f);
-    std::fputc(static_cast<int>(v >> 8 & 255), f);
+    return platformConfig().recordDirectory + "/" + name;
 }
 
-void put32(std::FILE* f, uint32_t v)
+void put16(uint8_t* at, uint32_t v)
 {
-    put16(f, v & 0xFFFF);
-    put16(f, v >> 16);
+    at[0] = static_cast<uint8_t>(v);
+    at[1] = static_cast<uint8_t>(v >> 8);
 }
 
-// The 44-byte header of a PCM WAV file holding `dataBytes` bytes of 44100 Hz 16-bit stereo.
-void writeWavHeader(std::FILE* f, uint32_t dataBytes)
+void put32(uint8_t* at, uint32_t v)
 {
-    std::fputs("RIFF", f);
-    put32(f, 36 + dataBytes);
-    std::fputs("WAVEfmt ", f);
-    put32(f, 16);
-    put16(f, 1);  // PCM
-    put16(f, 2);  // channels
-    put32(f, static_cast<uint32_t>(audioRate));
-    put32(f, static_cast<uint32_t>(audioRate) * 4);  // bytes a second
-    put16(f, 4);   // bytes a frame
-    put16(f, 16);  // bits a sample
-    std::fputs("data", f);
-    put32(f, dataBytes);
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
 }
 
-// The stream up to the recorder's clock, appended to audio.wav (little-endian samples).
+// The 44-byte header of a PCM WAV file holding `dataBytes` bytes of 44100 Hz 16-bit stereo, written at
+// the start of the file.
+bool writeWavHeader(int fd, uint32_t dataBytes)
+{
+    std::array<uint8_t, wavHeaderBytes> h{};
+    std::memcpy(&h[0], "RIFF", 4);
+    put32(&h[4], 36 + dataBytes);
+    std::memcpy(&h[8], "WAVEfmt ", 8);
+    put32(&h[16], 16);
+    put16(&h[20], 1);  // PCM
+    put16(&h[22], 2);  // channels
+    put32(&h[24], static_cast<uint32_t>(audioRate));
+    put32(&h[28], static_cast<uint32_t>(audioRate) * 4);  // bytes a second
+    put16(&h[32], 4);   // bytes a frame
+    put16(&h[34], 16);  // bits a sample
+    std::memcpy(&h[36], "data", 4);
+    put32(&h[40], dataBytes);
+    return pwrite(fd, h.data(), h.size(), 0) == static_cast<ssize_t>(h.size());
+}
+
+// Every file an earlier recording left: frame-NNNNN.png, frames.tsv and audio.wav.  They are removed
+// before a new recording starts, so the directory never holds frames of two recordings.
+bool isRecordingFile(const char* name)
+{
+    if (std::strcmp(name, "frames.tsv") == 0 || std::strcmp(name, "audio.wav") == 0) {
+        return true;
+    }
+    const size_t length = std::strlen(name);
+    if (length < 15 || std::strncmp(name, "frame-", 6) != 0 || std::strcmp(name + length - 4, ".png") != 0) {
+        return false;
+    }
+    return std::all_of(name + 6, name + length - 4, [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool removeEarlierRecording(const std::string& dir)
+{
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) {
+        return false;
+    }
+    bool ok = true;
+    while (const dirent* entry = readdir(d)) {
+        if (isRecordingFile(entry->d_name) && unlink((dir + "/" + entry->d_name).c_str()) != 0 && errno != ENOENT) {
+            ok = false;
+            break;
+        }
+    }
+    const int reason = errno;
+    closedir(d);
+    errno = reason;
+    return ok;
+}
+
+bool startDirectory()
+{
+    const std::string& dir = platformConfig().recordDirectory;
+    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        std::fprintf(stderr, "kradulf6: cannot create %s: %s\n", dir.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!removeEarlierRecording(dir)) {
+        std::fprintf(stderr, "kradulf6: cannot clear the earlier recording in %s: %s\n", dir.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    const auto create = [](const char* name) {
+        return open(inDirectory(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    };
+    static constexpr char logHeader[] = "frame\tdemoTime\tmusicOrder\tmusicRow\n";
+    recorder.log = create("frames.tsv");
+    if (recorder.log < 0 || !writeFully(recorder.log, logHeader, sizeof logHeader - 1)) {
+        std::fprintf(stderr, "kradulf6: cannot write %s: %s\n", inDirectory("frames.tsv").c_str(), std::strerror(errno));
+        return false;
+    }
+    recorder.wav = create("audio.wav");
+    if (recorder.wav < 0 || !writeWavHeader(recorder.wav, 0) || lseek(recorder.wav, wavHeaderBytes, SEEK_SET) < 0) {
+        std::fprintf(stderr, "kradulf6: cannot write %s: %s\n", inDirectory("audio.wav").c_str(), std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+// The stream for the frame just shown, as little-endian samples; appended to audio.wav, whose header
+// follows about once a second.
 void writeSound()
 {
-    recorder.sound.clear();
-    musicKitRenderOffline(recorderElapsedSamples(), recorder.sound);
-    std::vector<uint8_t> bytes;
-    bytes.reserve(recorder.sound.size() * 2);
-    for (int16_t v : recorder.sound) {
-        const auto u = static_cast<uint16_t>(v);
-        bytes.push_back(static_cast<uint8_t>(u & 255));
-        bytes.push_back(static_cast<uint8_t>(u >> 8));
+    std::vector<int16_t>& s = recorder.sound;
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(s.size() * 2, wavDataLimit - recorder.wavBytes));
+    if (n == 0) {
+        return;
     }
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(bytes.size(), wavDataLimit - recorder.wavBytes));
-    if (n > 0 && std::fwrite(bytes.data(), 1, n, recorder.wav) != n) {
-        fail("cannot write " + platformConfig().recordDirectory + "/audio.wav");
-        keyboardLatch(scanEscape);
+    // The machine is little-endian (x86), like the file.
+    if (!writeFully(recorder.wav, s.data(), n)) {
+        // The header keeps saying what was written whole; the torn end goes.
+        const int reason = errno;
+        static_cast<void>(ftruncate(recorder.wav, static_cast<off_t>(wavHeaderBytes + recorder.wavBytes)));
+        errno = reason;
+        fail("cannot write " + inDirectory("audio.wav"));
+        return;
     }
     recorder.wavBytes += n;
+    if (recorder.wavBytes - recorder.wavBytesInHeader >= wavHeaderInterval) {
+        if (!writeWavHeader(recorder.wav, static_cast<uint32_t>(recorder.wavBytes))) {
+            fail("cannot write " + inDirectory("audio.wav"));
+            return;
+        }
+        recorder.wavBytesInHeader = recorder.wavBytes;
+    }
+}
+
+void writeDirectoryFrame()
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(recorder.frames));
+    vgaRenderColourNumbers(recorder.numbers);
+    const std::array<uint32_t, 16> colours = vgaAttributeColours();
+    if (!pngEncodeIndexed(recorder.png, pictureWidth, pictureHeight, recorder.numbers.data(), colours.data(), 16)) {
+        errno = ENOMEM;
+        fail("cannot write " + inDirectory(name));
+        return;
+    }
+    if (!writeFile(recorder.png.file, inDirectory(name))) {
+        fail("cannot write " + inDirectory(name));
+        return;
+    }
+    // demoTime is the timer in the program's units.
+    const uint32_t position = musicKitPosition();
+    char line[96];
+    const int length = std::snprintf(line, sizeof line, "%llu\t%lld\t%u\t%u\n",
+                                     static_cast<unsigned long long>(recorder.frames),
+                                     static_cast<long long>(musicKitTimer() / clocksPerDemoTimeUnit), position >> 8, position & 255);
+    if (!writeFully(recorder.log, line, static_cast<size_t>(length))) {
+        unlink(inDirectory(name).c_str());  // the log and the frames stay in step
+        fail("cannot write " + inDirectory("frames.tsv"));
+        return;
+    }
+    ++recorder.frames;
+    recorder.sound.clear();
+    musicKitRenderOffline(recorderElapsedSamples(), recorder.sound);
+    writeSound();
+}
+
+void writeVideoFrame()
+{
+    ++recorder.frames;
+    recorder.sound.clear();
+    musicKitRenderOffline(recorderElapsedSamples(), recorder.sound);
+    if (!captureFrame(recorder.sound)) {
+        recorder.failed = true;
+        platformFail();
+        keyboardLatch(scanEscape);
+    }
+}
+
+// A terminating signal: the frame being made is finished, then the program leaves through its exit
+// path as on Escape.
+void onTerminate(int)
+{
+    keyboardInterrupt();
+}
+
+void installSignalHandlers()
+{
+    struct sigaction action {};
+    action.sa_handler = onTerminate;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaction(signal, &action, nullptr);
+    }
+    std::signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg is an error on the pipe, not the end of the program
 }
 
 }  // namespace
 
 bool recorderStart()
 {
-    const std::string& dir = platformConfig().recordDirectory;
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        fail("cannot create " + dir);
-        return false;
-    }
-    recorder.log = std::fopen((dir + "/frames.tsv").c_str(), "w");
-    if (recorder.log == nullptr) {
-        fail("cannot write " + dir + "/frames.tsv");
-        return false;
-    }
-    std::fputs("frame\tdemoTime\tmusicOrder\tmusicRow\n", recorder.log);
-    recorder.wav = std::fopen((dir + "/audio.wav").c_str(), "wb");
-    if (recorder.wav == nullptr) {
-        fail("cannot write " + dir + "/audio.wav");
-        return false;
-    }
-    writeWavHeader(recorder.wav, 0);  // the sizes are filled in at the end
-    return true;
+    recorder.video = !platformConfig().captureFile.empty();
+    installSignalHandlers();
+    return recorder.video ? captureStart() : startDirectory();
 }
 
 int64_t recorderElapsedSamples()
 {
-    return static_cast<int64_t>(recorder.frames * static_cast<uint64_t>(audioRate) / platformConfig().fps);
+    const FrameRate rate = platformConfig().frameRate;
+    return static_cast<int64_t>(recorder.frames * static_cast<uint64_t>(audioRate) * rate.denominator / rate.numerator);
 }
 
 void recorderFrameDone()
 {
-    const PlatformConfig& config = platformConfig();
-    char name[32];
-    std::snprintf(name, sizeof name, "/frame-%05llu.png", static_cast<unsigned long long>(recorder.frames));
-    vgaRenderPicture(recorder.picture);
-    if (!writePng(config.recordDirectory + name)) {
-        fail("cannot write " + config.recordDirectory + name);
-        keyboardLatch(scanEscape);
+    if (recorder.failed) {
+        return;
     }
-    // demoTime is the timer in the program's units.
-    const uint32_t position = musicKitPosition();
-    std::fprintf(recorder.log, "%llu\t%lld\t%u\t%u\n", static_cast<unsigned long long>(recorder.frames),
-                 static_cast<long long>(musicKitTimer() / clocksPerDemoTimeUnit), position >> 8, position & 255);
-    ++recorder.frames;
-    writeSound();
+    if (recorder.video) {
+        writeVideoFrame();
+    } else {
+        writeDirectoryFrame();
+    }
+    const PlatformConfig& config = platformConfig();
+    progressUpdate(recorder.frames, config.frameLimit,
+                   static_cast<double>(recorderElapsedSamples()) / static_cast<double>(audioRate));
     if (recorder.frames >= config.frameLimit) {
         keyboardLatch(scanEscape);  // the recording is complete: the program ends through its exit path
     }
@@ -169,16 +280,28 @@ void recorderFrameDone()
 
 void recorderShutdown()
 {
-    if (recorder.log != nullptr) {
-        std::fclose(recorder.log);
-        recorder.log = nullptr;
-    }
-    if (recorder.wav != nullptr) {
-        std::rewind(recorder.wav);
-        writeWavHeader(recorder.wav, static_cast<uint32_t>(recorder.wavBytes));
-        if (std::fclose(recorder.wav) != 0) {
-            fail("cannot write " + platformConfig().recordDirectory + "/audio.wav");
+    progressClear();
+    if (recorder.video) {
+        if (!captureFinish(!recorder.failed)) {
+            platformFail();
         }
-        recorder.wav = nullptr;
+        return;
     }
+    if (recorder.log >= 0) {
+        if (close(recorder.log) != 0 && !recorder.failed) {
+            fail("cannot write " + inDirectory("frames.tsv"));
+        }
+        recorder.log = -1;
+    }
+    if (recorder.wav >= 0) {
+        if (recorder.wavBytes != recorder.wavBytesInHeader &&
+            !writeWavHeader(recorder.wav, static_cast<uint32_t>(recorder.wavBytes)) && !recorder.failed) {
+            fail("cannot write " + inDirectory("audio.wav"));
+        }
+        if (close(recorder.wav) != 0 && !recorder.failed) {
+            fail("cannot write " + inDirectory("audio.wav"));
+        }
+        recorder.wav = -1;
+    }
+    pngWriterFree(recorder.png);
 }

@@ -115,35 +115,17 @@ std::array<uint32_t, 16> vgaAttributeColours()
     return colour;
 }
 
-VgaCell vgaCell(int row, int column, const std::array<uint32_t, 16>& colours)
-{
-    const size_t cell = static_cast<size_t>((row * textColumns + column) * 2);
-    const uint8_t attribute = vga.textMemory[cell + 1];
-    // With blinking on, attribute bit 7 blinks and only 8 background colours remain.
-    return {vga.textMemory[cell], colours[attribute & 15], colours[vga.blinking ? (attribute >> 4) & 7 : attribute >> 4]};
-}
-
 void vgaRenderColourNumbers(std::array<uint8_t, pictureWidth * pictureHeight>& pixels)
 {
-    std::array<uint32_t, 16> identity{};
-    for (uint32_t k = 0; k < 16; ++k) {
-        identity[k] = k;
-    }
-    for (int row = 0; row < pictureHeight; ++row) {
-        for (int column = 0; column < textColumns; ++column) {
-            const VgaCell c = vgaCell(row, column, identity);
-            // The program draws with the half blocks; any other character shows as its background.
-            auto left = static_cast<uint8_t>(c.background);
-            auto right = left;
-            switch (c.character) {
-            case 0xDD: left = static_cast<uint8_t>(c.foreground); break;
-            case 0xDE: right = static_cast<uint8_t>(c.foreground); break;
-            case 0xDB: left = right = static_cast<uint8_t>(c.foreground); break;
-            default: break;
-            }
-            pixels[static_cast<size_t>(row * pictureWidth + column * 2)] = left;
-            pixels[static_cast<size_t>(row * pictureWidth + column * 2 + 1)] = right;
-        }
+    for (size_t cell = 0; cell < pixels.size() / 2; ++cell) {
+        const uint8_t character = vga.textMemory[cell * 2];
+        const uint8_t attribute = vga.textMemory[cell * 2 + 1];
+        const auto foreground = static_cast<uint8_t>(attribute & 15);
+        // With blinking on, attribute bit 7 blinks and only 8 background colours remain.
+        const auto background = static_cast<uint8_t>(vga.blinking ? (attribute >> 4) & 7 : attribute >> 4);
+        // The program draws with the half blocks; any other character shows as its background.
+        pixels[cell * 2] = character == 0xDD || character == 0xDB ? foreground : background;
+        pixels[cell * 2 + 1] = character == 0xDE || character == 0xDB ? foreground : background;
     }
 }
 
@@ -154,6 +136,26 @@ void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels
     vgaRenderColourNumbers(numbers);
     for (size_t i = 0; i < numbers.size(); ++i) {
         pixels[i] = colour[numbers[i]];
+    }
+}
+
+void vgaRenderRaster(VgaRaster& dots)
+{
+    // A cell's 9 dots are its left pixel 4 times and its right pixel 5 times: the half blocks and the
+    // full block light exactly those (the ninth dot repeating the eighth), any other character none.
+    std::array<uint32_t, pictureWidth * pictureHeight> picture;
+    vgaRenderPicture(picture);
+    constexpr int cellScanlines = 4;
+    for (int row = 0; row < pictureHeight; ++row) {
+        uint32_t* line = &dots[static_cast<size_t>(row * cellScanlines * rasterWidth)];
+        const uint32_t* pixel = &picture[static_cast<size_t>(row * pictureWidth)];
+        for (int column = 0; column < textColumns; ++column, pixel += 2) {
+            std::fill_n(line + column * 9, 4, pixel[0]);
+            std::fill_n(line + column * 9 + 4, 5, pixel[1]);
+        }
+        for (int scanline = 1; scanline < cellScanlines; ++scanline) {
+            std::copy(line, line + rasterWidth, line + scanline * rasterWidth);
+        }
     }
 }
 

@@ -1,9 +1,7 @@
 // window.cpp — the window backend: the emulated VGA as a monitor showed it, in an SDL2 window.
 //
-// Mode 3 on a VGA is 720 x 400: 80 columns of 9-dot cells, here 100 rows of 4 scanlines.  The left half
-// block 0xDD is 0xF0 on every glyph row and, being one of the line-graphics characters 0xC0..0xDF, repeats
-// its eighth column into the ninth, which is off: so a cell shows 4 foreground dots and 5 background dots.
-// The monitor stretched the 720 x 400 raster to a 4:3 picture; the window keeps that aspect at any size.
+// The window shows the VGA's 720 x 400 raster (vgaRenderRaster) as the monitor stretched it, at 4:3,
+// keeping that aspect at any size.
 #include <SDL.h>
 
 #include <array>
@@ -15,10 +13,6 @@
 
 namespace {
 
-constexpr int rasterWidth = 720;
-constexpr int rasterHeight = 400;
-constexpr int cellDots = 9;
-constexpr int cellScanlines = 4;
 // 28.322 MHz dot clock, 900 x 449 total: 70.087 Hz.  Vsync paces the window where the display has one;
 // this clock keeps the same pace where it has none (a virtual X server).
 constexpr int64_t refreshNs = 1000000000LL * 900 * 449 / 28322000;
@@ -30,7 +24,7 @@ struct WindowState {
     ScanOutClock scanOut;
     bool shown;
     uint8_t pendingRelease;  // a release that came with its press: shown at the next sample
-    std::array<uint32_t, rasterWidth * rasterHeight> raster;
+    VgaRaster raster;
 };
 WindowState screen;
 
@@ -105,33 +99,6 @@ void pollEvents()
     }
 }
 
-// The raster as the VGA's dot stream: each cell through the attribute controller and the DAC.
-void renderRaster()
-{
-    std::array<uint32_t, 16> colour = vgaAttributeColours();
-    for (uint32_t& c : colour) {
-        c |= 0xFF000000u;  // opaque
-    }
-    for (int row = 0; row < pictureHeight; ++row) {
-        uint32_t* line = &screen.raster[static_cast<size_t>(row * cellScanlines * rasterWidth)];
-        for (int column = 0; column < textColumns; ++column) {
-            const VgaCell c = vgaCell(row, column, colour);
-            // Dots lit by the half blocks and the full block; other characters show as background.
-            const uint16_t dots = c.character == 0xDD   ? 0x1E0
-                                  : c.character == 0xDE ? 0x01F
-                                  : c.character == 0xDB ? 0x1FF
-                                                        : 0;
-            uint32_t* out = line + column * cellDots;
-            for (int dot = 0; dot < cellDots; ++dot) {
-                out[dot] = (dots >> (cellDots - 1 - dot) & 1) != 0 ? c.foreground : c.background;
-            }
-        }
-        for (int scanline = 1; scanline < cellScanlines; ++scanline) {
-            std::copy(line, line + rasterWidth, line + scanline * rasterWidth);
-        }
-    }
-}
-
 // The largest 4:3 rectangle in the window, centred.
 SDL_Rect pictureRect()
 {
@@ -161,7 +128,7 @@ bool windowStart()
     screen.renderer = screen.window
                           ? SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_PRESENTVSYNC)
                           : nullptr;
-    screen.texture = screen.renderer ? SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_ARGB8888,
+    screen.texture = screen.renderer ? SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_RGB888,
                                                          SDL_TEXTUREACCESS_STREAMING, rasterWidth, rasterHeight)
                                      : nullptr;
     if (screen.texture == nullptr) {
@@ -190,7 +157,7 @@ void windowFrameDone()
     if (!screen.shown) {
         return;
     }
-    renderRaster();
+    vgaRenderRaster(screen.raster);
     SDL_UpdateTexture(screen.texture, nullptr, screen.raster.data(), rasterWidth * 4);
     SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
     SDL_RenderClear(screen.renderer);

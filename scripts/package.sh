@@ -13,9 +13,10 @@ fail() { echo "package: $*" >&2; exit 1; }
 log=$(cd "$dir" && cpack -G DEB 2>&1) || fail "cpack failed: $log"
 [[ -f "$deb" ]] || fail "cpack made no $deb: $log"
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libxmp libsdl2 libpng libstdc++; do
+for library in libxmp libsdl2 zlib1g libstdc++; do
   [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
+[[ $(dpkg-deb -f "$deb" Recommends) == *ffmpeg* ]] || fail "Recommends lacks ffmpeg (for --capture)"
 [[ $(dpkg-deb -f "$deb" Architecture) == amd64 ]] || fail "not an amd64 package"
 
 unpacked=$(mktemp -d)

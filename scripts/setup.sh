@@ -3,12 +3,13 @@
 # With --tests also what the test suite uses.  Uses sudo when not run as root.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libxmp-dev libsdl2-dev libpng-dev)
+packages=(g++ cmake make pkg-config libxmp-dev libsdl2-dev libpng-dev zlib1g-dev)
 if [[ "${1:-}" == "--tests" ]]; then
   # groff-base, man-db, desktop-file-utils: the manual page and desktop entry checks;
   # dpkg-dev and file: cpack's Debian package with its library dependencies;
   # python3-numpy and openmpt123: the soundtrack checker and its second player;
   # xterm, kitty (on Mesa's software renderer), ffmpeg (screenshots), DejaVu fonts: the real-terminal tests;
+  # ffmpeg also: --capture's encoder, and ffprobe to check what it wrote;
   # imagemagick, webp, sox, x11-apps (xwd) and kitty: scripts/pictures.sh;
   # clang-14 and libclang-rt-14-dev: libFuzzer for the fuzz targets (scripts/fuzz.sh).
   packages+=(clang clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db

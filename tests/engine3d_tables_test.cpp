@@ -1,4 +1,8 @@
 // engine3d_tables_test.cpp — HighlightMap, HighlightTable and the six glow pictures.
+#include <algorithm>
+#include <array>
+
+#include "fpu/fpu.h"
 #include "tests/engine3d_support.h"
 
 namespace {
@@ -63,6 +67,43 @@ TEST_F(EngineTablesTest, GlowPicturesAreAFullDiscFallingAlongASine)
             EXPECT_EQ(image.pixels[c.y * 256 + c.x], expected) << glowLetters[colour] << " " << c.x << "," << c.y;
         }
     }
+}
+
+// The two tables are worked out once per mirror image of a texel; each must still be its formula,
+// evaluated the plain way, at every one of the 65536 texels.
+TEST_F(EngineTablesTest, HighlightMapIsItsFormulaAtEveryTexel)
+{
+    uint32_t differences = 0;
+    for (int32_t r = 0; r < 256; ++r) {
+        for (int32_t c = 0; c < 256; ++c) {
+            const long double dc = c - 128;
+            const long double dr = r - 128;
+            const int32_t level = std::max(truncToInt32(255.0L - 2.0L * x87Sqrt(dc * dc + dr * dr)), 0);
+            differences += engine3d.highlightMap[r * 256 + c] != level;
+        }
+    }
+    EXPECT_EQ(differences, 0u);
+}
+
+TEST_F(EngineTablesTest, GlowPicturesAreTheirFormulaAtEveryPixel)
+{
+    const std::array<PixelRGB, 6> channels = {0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF};
+    constexpr double oneOver256 = 1.0 / 256.0;
+    uint32_t differences = 0;
+    for (int32_t y = 0; y < 256; ++y) {
+        for (int32_t x = 0; x < 256; ++x) {
+            const long double dx = x - 127.5L;
+            const long double dy = y - 127.5L;
+            const float d = std::min(static_cast<float>(x87Sqrt(dx * dx + dy * dy)), 128.0f);
+            const auto value = static_cast<uint32_t>(
+                std::clamp(truncToInt32(350.0L - 350.0L * x87Sin(static_cast<long double>(d) * pi * oneOver256)), 0, 255));
+            for (size_t colour = 0; colour < 6; ++colour) {
+                const PixelRGB expected = (value << 16 | value << 8 | value) & channels[colour];
+                differences += engine3d.glowImages[colour].pixels[y * 256 + x] != expected;
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0u);
 }
 
 TEST_F(EngineTablesTest, SecondInitEngineRefillsTheSameTables)

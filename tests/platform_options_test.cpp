@@ -48,11 +48,52 @@ TEST(CommandLineParse, AcceptedLinesGiveTheirConfiguration)
         const CommandLine r = parse(c.line);
         ASSERT_EQ(r.action, CommandLine::Action::run) << c.line << ": " << r.message;
         EXPECT_EQ(r.config.backend, c.backend) << c.line;
-        EXPECT_EQ(r.config.fps, c.fps) << c.line;
+        EXPECT_EQ(r.config.frameRate.numerator, c.fps) << c.line;
+        EXPECT_EQ(r.config.frameRate.denominator, 1u) << c.line;
         if (c.backend == Backend::recorder) {
             EXPECT_EQ(r.config.recordDirectory, "out") << c.line;
             EXPECT_EQ(r.config.frameLimit, c.frameLimit) << c.line;
         }
+    }
+}
+
+TEST(CommandLineParse, CaptureLinesGiveTheLookSizeAndRate)
+{
+    struct Case {
+        const char* line;
+        Look look;
+        int32_t width, height;
+        FrameRate rate;
+        uint64_t frameLimit;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"--capture x.mkv", Look::vga, 1440, 1080, {60, 1}, 4800},
+             {"--capture x.mp4 --look pixels", Look::pixels, 640, 400, {60, 1}, 4800},
+             {"--capture x.webm --look pixels --size 160x100 --fps 30 --seconds 2", Look::pixels, 160, 100, {30, 1}, 60},
+             {"--capture x.mkv --size 720x400 --look vga", Look::vga, 720, 400, {60, 1}, 4800},
+             // The VGA's refresh, 283220 / 4041 Hz: 5606.93 frames in 80 s, 6055483.30 in a day.
+             {"--capture x.mkv --native", Look::vga, 1440, 1080, {283220, 4041}, 5607},
+             {"--capture x.mkv --native --seconds 86400", Look::vga, 1440, 1080, {283220, 4041}, 6055483},
+             {"--capture x.mkv --native --seconds 2", Look::vga, 1440, 1080, {283220, 4041}, 140},
+         }) {
+        const CommandLine r = parse(c.line);
+        ASSERT_EQ(r.action, CommandLine::Action::run) << c.line << ": " << r.message;
+        EXPECT_EQ(r.config.backend, Backend::recorder) << c.line;
+        EXPECT_EQ(r.config.captureFile.substr(0, 2), "x.") << c.line;
+        EXPECT_EQ(r.config.look, c.look) << c.line;
+        EXPECT_EQ(r.config.width, c.width) << c.line;
+        EXPECT_EQ(r.config.height, c.height) << c.line;
+        EXPECT_EQ(r.config.frameRate.numerator, c.rate.numerator) << c.line;
+        EXPECT_EQ(r.config.frameRate.denominator, c.rate.denominator) << c.line;
+        EXPECT_EQ(r.config.frameLimit, c.frameLimit) << c.line;
+    }
+    EXPECT_EQ(parse("--record out --native").config.frameRate.numerator, 283220u);
+    for (const char* size : {"640", "641x480", "640x481", "0x0", "640x", "x480", "-640x480", "7682x4320", "640x400x2",
+                             "640X400", " 640x400"}) {
+        const char* argv[] = {"kradulf6", "--capture", "x.mkv", "--size", size, nullptr};
+        const CommandLine r = parseCommandLine(5, argv);
+        EXPECT_EQ(r.action, CommandLine::Action::refuse) << '"' << size << '"';
+        EXPECT_EQ(r.message, "--size takes WxH, even numbers up to 7680x4320") << '"' << size << '"';
     }
 }
 
@@ -102,8 +143,21 @@ TEST(CommandLineParse, BadLinesAreRefusedWithOneLineThatSaysWhy)
              {"--window=1", "--window takes no value"},
              {"--window --record out", "--window and --record exclude each other"},
              {"--record out --window", "--record and --window exclude each other"},
-             {"--fps 30", "--fps and --seconds belong to --record"},
-             {"--window --seconds 3", "--fps and --seconds belong to --record"},
+             {"--fps 30", "--fps, --native and --seconds belong to --record and --capture"},
+             {"--window --seconds 3", "--fps, --native and --seconds belong to --record and --capture"},
+             {"--native", "--fps, --native and --seconds belong to --record and --capture"},
+             {"--capture x.mkv --fps 30 --native", "--fps and --native exclude each other"},
+             {"--capture x.avi", "--capture needs a file name ending in .mkv, .mp4 or .webm"},
+             {"--capture .mkv/", "--capture needs a file name ending in .mkv, .mp4 or .webm"},
+             {"--capture x.mkv --record out", "--capture and --record exclude each other"},
+             {"--window --capture x.mkv", "--window and --capture exclude each other"},
+             {"--record out --look vga", "--look and --size belong to --capture"},
+             {"--record out --size 640x400", "--look and --size belong to --capture"},
+             {"--capture x.mkv --look sepia", "--look takes vga or pixels"},
+             {"--capture x.mkv --look pixels --size 600x400",
+              "--look pixels needs a size that is a whole multiple of 160x100"},
+             {"--capture x.mkv --look pixels --size 1440x1080",
+              "--look pixels needs a size that is a whole multiple of 160x100"},
              {"--color", "--color needs auto, palette, truecolor or 256"},
              {"--color Palette", "--color takes auto, palette, truecolor or 256"},
              {"--color 16", "--color takes auto, palette, truecolor or 256"},
@@ -172,7 +226,7 @@ TEST(CommandLineParse, CanBeParsedAgain)
 {
     // getopt keeps its place between calls; every parse must start afresh.
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(parse("--record out --fps 5").config.fps, 5u);
+        EXPECT_EQ(parse("--record out --fps 5").config.frameRate.numerator, 5u);
         EXPECT_EQ(parse("--bogus").action, CommandLine::Action::refuse);
     }
 }

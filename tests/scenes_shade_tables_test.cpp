@@ -2,6 +2,8 @@
 // ShadeTexture, SphereHitTable with normalizeVector, SinTable and CosTable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "fpu/fpu.h"
@@ -175,6 +177,35 @@ TEST_F(ShadeTables, EverySphereHitLiesOnTheSphereAndMirrorsExactly)
             ASSERT_EQ(h.z, mirror.z) << j << "," << i;
         }
     }
+}
+
+// The table is worked out for one quarter of the screen and mirrored; every entry must still be the
+// exit point of its own ray, evaluated the plain way: the eye at (0, 0, -5) inside the sphere of radius
+// sqrt 200, ray (8 (column - 79.5), 8 (row - 49.5), 256) normalised, the larger root, times 4096.
+TEST_F(ShadeTables, EverySphereHitIsItsOwnRaysExitPoint)
+{
+    build();
+    constexpr long double eyeZ = -5.0L;
+    uint32_t differences = 0;
+    for (int32_t i = 0; i < frameHeight; ++i) {
+        for (int32_t j = 0; j < frameWidth; ++j) {
+            std::array<double, 3> d = {static_cast<double>((j - 79.5L) * 8), static_cast<double>((i - 49.5L) * 8),
+                                       256.0};
+            normalizeVector(d);
+            const long double b = static_cast<double>(2 * (eyeZ * d[2]));
+            const long double c = eyeZ * eyeZ - 200.0L;
+            const auto s = static_cast<double>(x87Sqrt(b * b - 4 * c));
+            const auto t1 = static_cast<double>((s - b) * 0.5L);
+            const auto t2 = static_cast<double>((-b - s) * 0.5L);
+            const long double t = std::max(t1, t2);
+            const SphereHit expected = {truncToInt32(static_cast<double>(0.0L + t * d[0]) * 4096.0L),
+                                        truncToInt32(static_cast<double>(0.0L + t * d[1]) * 4096.0L),
+                                        truncToInt32(static_cast<double>(eyeZ + t * d[2]) * 4096.0L)};
+            const SphereHit& h = shadeEffects.sphereHitTable[i * frameWidth + j];
+            differences += h.x != expected.x || h.y != expected.y || h.z != expected.z;
+        }
+    }
+    EXPECT_EQ(differences, 0u);
 }
 
 TEST(NormalizeVector, Cases)

@@ -1,5 +1,11 @@
 // texgen_shortcuts_test.cpp — the fast operations give the same bits as the plain formulas
 // (texgen_reference.h): on varied pictures and parameters, and over all thirteen scripts.
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <span>
+#include <vector>
+
 #include "data/data.h"
 #include "tests/texgen_reference.h"
 #include "texgen_fixture.h"
@@ -68,6 +74,54 @@ TEST_F(TexgenShortcuts, SwirlMapsOfEveryByteTheyAreMadeFor)
     for (const uint8_t twist : twists) {
         expectSameAsReference({12, static_cast<uint8_t>(seed % 4), twist}, seed);
         ++seed;
+    }
+}
+
+// The twist bytes of every swirl instruction in the thirteen scripts, read from the scripts themselves.
+std::vector<uint8_t> swirlTwistsOfTheScripts()
+{
+    constexpr uint8_t opcodeSwirl = 12;
+    std::vector<uint8_t> twists;
+    for (uint32_t n = 1; n <= 13; ++n) {
+        const std::span<const uint8_t> script = textureScript(n);
+        size_t position = 4;
+        for (uint32_t k = script[3]; k > 0 && position + 9 <= script.size(); --k) {
+            const uint8_t opcode = script[position];
+            if (opcode == opcodeSwirl && std::find(twists.begin(), twists.end(), script[position + 2]) == twists.end()) {
+                twists.push_back(script[position + 2]);
+            }
+            position += 9 + (opcode == opcodePicture ? pictureBytes : 0);
+        }
+    }
+    return twists;
+}
+
+// The source map of each twist the scripts use equals the plain swirl's at every one of the 65536
+// pixels.  Each pixel of the picture holds its own index, so what lands at a pixel names the pixel it
+// was taken from: no two sources can be told apart only by chance.
+TEST_F(TexgenShortcuts, SwirlMapOfEveryTwistTheScriptsUseMatchesThePlainSwirlAtEveryPixel)
+{
+    const std::vector<uint8_t> twists = swirlTwistsOfTheScripts();
+    ASSERT_FALSE(twists.empty());
+    std::vector<PixelRGB> indices(texturePixels);
+    std::iota(indices.begin(), indices.end(), PixelRGB{0});
+    for (const uint8_t twist : twists) {
+        const Instruction instruction = {12, 0, twist};
+        const TextureInstruction bytes(instruction.data(), instruction.size());
+        std::memcpy(layer(0), indices.data(), textureBytes);
+        reference::opSwirl(bytes, layer(0));
+        const std::vector<PixelRGB> plain(layer(0), layer(0) + texturePixels);
+        std::memcpy(layer(0), indices.data(), textureBytes);
+        opSwirl(bytes, layer(0));
+        uint32_t differences = 0;
+        uint32_t first = 0;
+        for (uint32_t i = 0; i < texturePixels; ++i) {
+            if (layer(0)[i] != plain[i] && differences++ == 0) {
+                first = i;
+            }
+        }
+        EXPECT_EQ(differences, 0u) << "twist " << int(twist) << ": first at (" << first % 256 << ", " << first / 256
+                                   << ") takes pixel " << layer(0)[first] << ", the plain swirl " << plain[first];
     }
 }
 
