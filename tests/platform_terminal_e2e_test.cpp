@@ -2,6 +2,8 @@
 // every way out restoring the terminal before "dork!".
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -266,13 +268,19 @@ TEST(Terminal, AutoChoosesAModeAndLeavesNoAnswerUnread)
 namespace {
 
 // What an attached client of the session is sent for its screen: tmux draws the pane's palette colours
-// for a 24-bit client as their RGB values.
-std::string clientView(const TmuxSession& t)
+// for a 24-bit client as their RGB values.  The client stays until what it was sent is `complete`
+// (tmux draws in its own time), or has ended.
+std::string clientView(const TmuxSession& t, const std::function<bool(const std::string&)>& complete)
 {
     t.tmux("set -g terminal-features 'xterm*:RGB'");
-    return runIn(t.dir.path, "TERM=xterm-256color timeout 2 script -q -c 'stty cols 170 rows 55; tmux -L " + t.socket +
-                                 " attach' /dev/null")
-        .out;
+    const std::filesystem::path log = t.dir.path / "client.log";
+    std::filesystem::remove(log);
+    Background client(t.dir.path, "TERM=xterm-256color exec script -q -c 'stty cols 170 rows 55; tmux -L " + t.socket +
+                                      " attach' /dev/null",
+                      log.filename().string());
+    pollUntil([&] { return complete(readFile(log)) || client.ended(); }, std::chrono::seconds(60));
+    client.stop();
+    return readFile(log);
 }
 
 // The 24-bit colours a client view uses.
@@ -281,7 +289,8 @@ std::set<uint32_t> rgbColours(const std::string& view)
     std::set<uint32_t> colours;
     for (size_t at = 0; (at = view.find("8;2;", at)) != std::string::npos; at += 4) {
         int r = 0, g = 0, b = 0;
-        if (std::sscanf(view.c_str() + at + 4, "%d;%d;%d", &r, &g, &b) == 3) {
+        char end = 0;  // only whole sequences: a view can stop in the middle of one
+        if (std::sscanf(view.c_str() + at + 4, "%d;%d;%d%c", &r, &g, &b, &end) == 4 && (end == 'm' || end == ';')) {
             colours.insert(static_cast<uint32_t>(r << 16 | g << 8 | b));
         }
     }
@@ -296,7 +305,7 @@ TEST_P(PaletteReset, TheTerminalsOwnColoursComeBack)
 {
     TmuxSession t(binary() + " --color palette; printf '\\033[31mRED\\033[0m\\n'");
     ASSERT_TRUE(t.waitFor([&] { return pictureShown(t) && t.screen().find("\xE2\x96") != std::string::npos; }));
-    const std::set<uint32_t> shown = rgbColours(clientView(t));
+    const std::set<uint32_t> shown = rgbColours(clientView(t, [](const std::string& view) { return rgbColours(view).size() >= 2; }));
     EXPECT_GE(shown.size(), 2u);
     for (const uint32_t c : shown) {
         for (const int shift : {16, 8, 0}) {
@@ -314,7 +323,7 @@ TEST_P(PaletteReset, TheTerminalsOwnColoursComeBack)
         runIn(t.dir.path, std::string("pkill -") + GetParam() + " -x -P " + t.query("#{pane_pid}") + " kradulf6");
     }
     ASSERT_TRUE(t.waitForText("RED")) << t.screen();
-    const std::string view = clientView(t);
+    const std::string view = clientView(t, [](const std::string& sent) { return sent.find("RED") != std::string::npos; });
     const size_t red = view.find("RED");
     ASSERT_NE(red, std::string::npos);
     const size_t sgr = view.rfind("\x1b[", red);

@@ -118,20 +118,17 @@ TEST_P(RealTerminalShow, ShowsThePictureOnBlackAndEndsWithTheTerminalsOwnColours
     // script(1) keeps what the program wrote, to see which colours it chose and how it ended.
     const std::string command = "script -q -c \"" + binary() + " --color " + c.colour +
                                 "\" typescript; echo $? >status; sleep 600";
-    runIn(x.dir.path, "(DISPLAY=" + x.display + " ULTRASND=none " + c.terminal->launch(c.columns, c.rows, command) +
-                          " >terminal.log 2>&1 & echo $! >terminal.pid)");
-    struct Closer {
-        const VirtualDisplay& x;
-        ~Closer() { runIn(x.dir.path, "kill $(cat terminal.pid)"); }
-    } closer{x};
+    // The terminal and all it started end with the test, however it ends.
+    Background terminal(x.dir.path, "DISPLAY=" + x.display + " ULTRASND=none " + c.terminal->launch(c.columns, c.rows, command),
+                        "terminal.log");
 
     std::string id;
-    for (int i = 0; i < 600 && id.empty(); ++i) {
+    pollUntil([&] {
         id = x.run(std::string("xdotool search --onlyvisible --class ") + c.terminal->windowClass);
         id = id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_FALSE(id.empty()) << readFile(x.dir.path / "terminal.log");
+        return !id.empty() || terminal.ended();
+    });
+    ASSERT_FALSE(id.empty()) << readFile(x.dir.path / "terminal.log") << x.log();
     int wx = 0, wy = 0, ww = 0, wh = 0;
     {
         std::istringstream g(x.run("xdotool getwindowgeometry --shell " + id));
@@ -158,8 +155,13 @@ TEST_P(RealTerminalShow, ShowsThePictureOnBlackAndEndsWithTheTerminalsOwnColours
     seen.top = layout.pictureHeight / 2;
     std::set<uint32_t> colours;
     bool framed = false;
-    for (int attempt = 0; attempt < 120; ++attempt) {
+    // As long as it takes (a sanitizer build on a loaded machine starts many times slower), within the
+    // suite's bound for a hung program.
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(300); std::chrono::steady_clock::now() < end;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        if (!readFile(x.dir.path / "status").empty()) {
+            break;  // the program has ended: no picture is coming
+        }
         shot = screenshot(x);
         ASSERT_EQ(shot.width, screenWidth);
         Rect dark{ww, wh, -1, -1};
@@ -220,19 +222,25 @@ TEST_P(RealTerminalShow, ShowsThePictureOnBlackAndEndsWithTheTerminalsOwnColours
     }
 
     x.run("xdotool windowfocus --sync " + id + " key Escape");
-    for (int i = 0; i < 200 && readFile(x.dir.path / "status").empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    pollUntil([&] { return !readFile(x.dir.path / "status").empty() || terminal.ended(); });
     EXPECT_EQ(readFile(x.dir.path / "status"), "0\n");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const Screenshot after = screenshot(x);
+    // The terminal redraws in its own time once the program has ended.
+    const size_t mostCells = static_cast<size_t>(cells.width() * cells.height()) * 8 / 10;
     size_t white = 0;
-    for (int y = cells.top; y <= cells.bottom; ++y) {
-        for (int px = cells.left; px <= cells.right; ++px) {
-            white += nearWhite(after.at(px, y));
+    pollUntil([&] {
+        const Screenshot after = screenshot(x);
+        if (after.width != screenWidth || after.height != screenHeight) {
+            return false;
         }
-    }
-    EXPECT_GT(white, static_cast<size_t>(cells.width() * cells.height()) * 8 / 10) << "the terminal's own white is back";
+        white = 0;
+        for (int y = cells.top; y <= cells.bottom; ++y) {
+            for (int px = cells.left; px <= cells.right; ++px) {
+                white += nearWhite(after.at(px, y));
+            }
+        }
+        return white > mostCells;
+    }, std::chrono::seconds(60));
+    EXPECT_GT(white, mostCells) << "the terminal's own white is back";
     const std::string typescript = readFile(x.dir.path / "typescript");
     // The console's line was ended before the picture came; the exit word follows the picture.
     const std::string console = typescript.substr(0, typescript.find("\x1b[?1049h"));

@@ -1,7 +1,11 @@
 // process.h — running the real binary from a test, as a user would.
 #pragma once
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -70,3 +74,101 @@ bool pollUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(300)
     }
     return true;
 }
+
+// A command (a `sh -c` line) running in the background while a test goes on: an X server, a terminal,
+// the program in a window.  It runs in directory `dir` in a process group of its own, with standard
+// input from /dev/null and its output in `dir`/`log`, so it never holds the test's own output open
+// (ctest waits for that to close).  The destructor ends the whole group on every way out of the test,
+// a failed assertion included, and the group is sent SIGTERM if the test process itself dies.
+// Start the command with `exec` to make the program itself the group's leader (its status is then
+// the program's own, and signal() reaches it alone).
+class Background {
+public:
+    Background(const std::filesystem::path& dir, const std::string& command, const std::string& log = ".background")
+    {
+        const std::string directory = dir.string();
+        const std::string output = (dir / log).string();
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            setpgid(0, 0);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) {
+                _exit(127);
+            }
+            const int in = open("/dev/null", O_RDONLY);
+            const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(out, 2) < 0 || chdir(directory.c_str()) != 0) {
+                _exit(127);
+            }
+            execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid_ > 0) {
+            setpgid(pid_, pid_);  // also here, so that the group exists before the first signal
+        }
+    }
+    ~Background() { stop(); }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+
+    // True once the leader has ended.  It is not reaped until stop(), so its process and group ids
+    // stay reserved (nothing else can be signalled by them) while anything it started may still run.
+    bool ended()
+    {
+        if (pid_ <= 0) {
+            return true;
+        }
+        if (!ended_) {
+            siginfo_t info{};
+            if (waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_) {
+                ended_ = true;
+                status_ = info.si_code == CLD_EXITED ? info.si_status : -1;
+            }
+        }
+        return ended_;
+    }
+    // The leader's exit status once it has ended (-1 when a signal ended it, or while it runs).
+    int status()
+    {
+        ended();
+        return status_;
+    }
+    bool waitUntilEnded(std::chrono::seconds limit = std::chrono::seconds(300))
+    {
+        return pollUntil([&] { return ended(); }, limit);
+    }
+    void signal(int number) const
+    {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, number);
+        }
+    }
+    // Ends the group: SIGTERM, a bounded wait for the leader, then SIGKILL to whatever is left.
+    void stop()
+    {
+        if (pid_ <= 0 || reaped_) {
+            return;
+        }
+        if (!ended()) {
+            kill(-pid_, SIGTERM);
+            waitUntilEnded(std::chrono::seconds(30));
+        }
+        kill(-pid_, SIGKILL);
+        int raw = 0;
+        waitpid(pid_, &raw, 0);
+        if (!ended_) {
+            ended_ = true;
+            status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        }
+        reaped_ = true;
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    bool reaped_ = false;
+    int status_ = -1;
+};

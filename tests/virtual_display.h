@@ -9,31 +9,25 @@
 struct VirtualDisplay {
     TempDir dir;
     std::string display;
+    // -displayfd makes the server pick a free display (the first whose sockets it can bind, so two
+    // tests starting at once get two) and write its number when it is ready.  -noreset: by default the
+    // server resets when its last client leaves, and a client that connects during the reset is
+    // refused ("Can't open display"); the readiness check below is such a last client.
     explicit VirtualDisplay(const std::string& screen = "1280x1024x24")
+        : server(dir.path, "exec Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 " + screen + " 3>display", "xvfb.log")
     {
-        // -displayfd makes the server pick a free display and write its number when ready.
-        runIn(dir.path, "(Xvfb -displayfd 3 -screen 0 " + screen + " -nolisten tcp 3>display >/dev/null 2>&1 &"
-                        " echo $! >pid; wait $!; echo >ended) &");
-        pollUntil([&] {
-            return readFile(dir.path / "display").find('\n') != std::string::npos || std::filesystem::exists(dir.path / "ended");
-        });
+        pollUntil([&] { return readFile(dir.path / "display").find('\n') != std::string::npos || server.ended(); });
         // Appended, not ":" + number: GCC 12 at -O3 takes that for an overlapping copy.
         display = ":";
         display += readFile(dir.path / "display");
         display.erase(display.find_last_not_of("\n") + 1);
-        // A client started as soon as the number is written can still be refused on a busy machine
-        // ("Can't open display"): the server is ready when a client gets the screen's size.
+        // Ready for clients: one of them gets the screen's size.
         if (display != ":") {
-            pollUntil([&] {
-                return runIn(dir.path, "DISPLAY=" + display + " xdotool getdisplaygeometry").status == 0 ||
-                       std::filesystem::exists(dir.path / "ended");
-            });
+            pollUntil([&] { return runIn(dir.path, "DISPLAY=" + display + " xdotool getdisplaygeometry").status == 0 || server.ended(); });
         }
-    }
-    ~VirtualDisplay()
-    {
-        runIn(dir.path, "kill $(cat pid)");
-        pollUntil([&] { return std::filesystem::exists(dir.path / "ended"); });  // before the directory goes
+        if (server.ended()) {
+            display = ":";  // what the tests check for: no server
+        }
     }
     VirtualDisplay(const VirtualDisplay&) = delete;
     VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -41,4 +35,9 @@ struct VirtualDisplay {
     {
         return runIn(dir.path, "DISPLAY=" + display + " " + command).out;
     }
+    // What the server said, for a failure's message.
+    std::string log() const { return readFile(dir.path / "xvfb.log"); }
+
+private:
+    Background server;  // declared after `dir`, so it ends before its directory goes
 };
