@@ -30,10 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (refused == line.message.empty() || line.message.find('\n') != std::string::npos) {
         std::abort();  // a refusal, and only a refusal, says why, in one line
     }
-    if (line.action == CommandLine::Action::run && line.config.backend == Backend::recorder &&
-        (line.config.recordDirectory.empty() || line.config.fps < 1 || line.config.fps > 1000 ||
-         line.config.frameLimit < 1)) {
-        std::abort();
+    const PlatformConfig& c = line.config;
+    if (line.action == CommandLine::Action::run && c.backend == Backend::recorder &&
+        ((c.recordDirectory.empty() && c.captureFile.empty()) || c.frameRate.numerator < 1 ||
+         c.frameRate.denominator < 1 || c.frameLimit < 1)) {
+        std::abort();  // a recording has somewhere to go, a rate and at least one frame
     }
     return 0;
 }
