@@ -53,7 +53,9 @@ void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sour
         // A row ends at the destination's width, and never runs past its pixelCount.
         const int64_t end =
             std::min({static_cast<int64_t>(x) + w, static_cast<int64_t>(g.width), g.pixelCount - rowOffset});
-        auto accumulator = static_cast<uint32_t>(static_cast<int64_t>(s) * sourceWidth * 65536) + skipped;
+        // Row s starts s * sourceWidth pixels in, modulo the accumulator's 2^32: worked out in unsigned
+        // 32-bit arithmetic, which wraps where a 64-bit signed product of a huge source would overflow.
+        uint32_t accumulator = static_cast<uint32_t>(s) * static_cast<uint32_t>(sourceWidth) * 65536u + skipped;
         PixelRGB* out = destination + rowOffset;
         int64_t c = first;
         // Four columns at a time: the saturated byte add of the vector unit is min(a + b, 255) per

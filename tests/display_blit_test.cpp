@@ -253,3 +253,17 @@ TEST_F(Blit, NoArgumentsReachOutsideThePictureOrTheDestination)
     }
     EXPECT_EQ(d.at(0, 0), 0u);
 }
+
+// The accumulator's 16-bit integer part reaches 65536 source pixels at most, so a picture declared far
+// larger is read only within its first 65536; working out where a row starts must not overflow on the
+// way either (the sanitizer build checks that).
+TEST_F(Blit, AHugeDeclaredSourceIsReadOnlyWithinItsReachableSixtyFourKPixels)
+{
+    const std::vector<PixelRGB> picture(65536, 0x00010203);
+    for (const int32_t side : {65536, 1 << 24, INT32_MAX}) {
+        Destination d(16, 10, 160);
+        blitScaledAdditive(0, 0, 16, 10, side, side, picture.data(), d.pixels());
+        ASSERT_TRUE(d.guardsIntact()) << side;
+        EXPECT_EQ(d.at(0, 0), 0x00010203u) << side;
+    }
+}
