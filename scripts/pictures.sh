@@ -196,7 +196,7 @@ shown_index=${shown##*frame-}
 shown_index=$((10#${shown_index%.png}))
 window_picture=
 if "$program" --help | grep -q -- '--look'; then
-  (cd "$work" && "$program" --capture vga.mkv --look vga --size 1440x1080 --fps "$fps" \
+  (cd "$work" && "$program" --capture vga.mkv --look vga --size 720x540 --fps "$fps" \
      --seconds "$(( shown_index / fps + 1 ))" >/dev/null)
   ffmpeg -loglevel error -i "$work/vga.mkv" -vf "select=eq(n\,$shown_index)" -frames:v 1 "$work/window.png"
   window_picture=$work/window.png
@@ -205,21 +205,21 @@ fi
 # Each whole, at one height; below, the same 32 x 20 pixels of the picture (the eyes) enlarged in each,
 # where the cells show: the terminal's two pixels a cell one above the other, the window's 9-dot cells
 # (a 4-dot and a 5-dot half) stretched to 4:3, the recorder's square pixels.
-height=300
-detail=240
+height=200
+detail=200
 x0=40 y0=36 w=32 h=20
 cells() { identify -format "%[fx:w/$1]" "$2"; }
 convert "$work/terminal.png" -resize "x$height" "$work/terminal-whole.png"
 cw=$(cells 160 "$work/terminal.png") ch=$(identify -format '%[fx:h/50]' "$work/terminal.png")
 convert "$work/terminal.png" -crop "$((w * cw))x$((h * ch / 2))+$((x0 * cw))+$((y0 * ch / 2))" +repage \
   -filter point -resize "x$detail" "$work/terminal-detail.png"
-convert "$shown" -filter point -resize 300% "$work/recorder-whole.png"
+convert "$shown" -filter point -resize "x$height" "$work/recorder-whole.png"
 convert "$shown" -crop "${w}x$h+$x0+$y0" +repage -filter point -resize "x$detail" "$work/recorder-detail.png"
 panels=("terminal|the terminal (kitty, 160 × 50 cells)")
 if [[ -n "$window_picture" ]]; then
   convert "$window_picture" -resize "x$height" "$work/window-whole.png"
-  # 1440 x 1080 from 720 x 400 dots: a pixel pair is 9 dots = 18 columns, a pixel row 4 scanlines = 10.8 rows.
-  convert "$window_picture" -crop "$((w * 9))x$((h * 108 / 10))+$((x0 * 9))+$((y0 * 108 / 10))" +repage \
+  # 720 x 540 from 720 x 400 dots: a pixel pair is a 9-dot cell, a pixel row 4 scanlines = 5.4 rows.
+  convert "$window_picture" -crop "$((w * 9 / 2))x$((h * 54 / 10))+$((x0 * 9 / 2))+$((y0 * 54 / 10))" +repage \
     -filter point -resize "x$detail" "$work/window-detail.png"
   panels+=("window|the window (720 × 400 dots at 4:3)")
 fi

@@ -8,21 +8,16 @@
 #include <string>
 #include <vector>
 
-// Writes width x height 0x??RRGGBB pixels as an RGB PNG; the top byte is dropped.
+#include "platform/png_writer.h"
+
+// Writes width x height 0x??RRGGBB pixels as a PNG, as the program writes its frames (a palette image
+// where the colours allow); the top byte is dropped.
 inline bool writePicturePng(const std::string& path, int32_t width, int32_t height, const uint32_t* pixels)
 {
-    std::vector<uint8_t> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-    for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
-        rgb[i * 3] = static_cast<uint8_t>(pixels[i] >> 16);
-        rgb[i * 3 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-        rgb[i * 3 + 2] = static_cast<uint8_t>(pixels[i]);
-    }
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+    PngWriter writer{};
+    const bool ok = pngEncode(writer, width, height, pixels) && writeFile(writer.file, path);
+    pngWriterFree(writer);
+    return ok;
 }
 
 // Reads a PNG as 0x00RRGGBB pixels; false if it cannot be read.

@@ -42,10 +42,12 @@ inline std::string readFile(const std::filesystem::path& path)
     return s.str();
 }
 
-// Runs a shell command line in directory `dir`, capturing standard output and error.
+// Runs a shell command line in directory `dir`, capturing standard output and error.  The braces give
+// the whole line the redirections, so a job it leaves in the background never holds the test's own
+// output open (ctest would wait for that to close); such a job is better a Background.
 inline RunResult runIn(const std::filesystem::path& dir, const std::string& command)
 {
-    const std::string line = "cd '" + dir.string() + "' && " + command + " >.stdout 2>.stderr </dev/null";
+    const std::string line = "cd '" + dir.string() + "' && {\n" + command + "\n} >.stdout 2>.stderr </dev/null";
     const int raw = std::system(line.c_str());
     RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / ".stdout"), readFile(dir / ".stderr")};
     std::filesystem::remove(dir / ".stdout");
