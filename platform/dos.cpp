@@ -1,7 +1,5 @@
-// dos.cpp — the DOS services: the console, the current directory's files, and the end of the process.
-#include <fcntl.h>
+// dos.cpp — the DOS services: the console and the end of the process (the files: dos_files.cpp).
 #include <langinfo.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -127,73 +125,4 @@ uint32_t dosPspSelector()
 {
     // Any non-zero selector: the environment behind it is the process's own (musicKitEnvironment).
     return 0x0008;
-}
-
-int32_t dosCreateFile(const char* name)
-{
-    const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return fd < 0 ? -1 : fd;
-}
-
-int32_t dosOpenFile(const char* name)
-{
-    // Non-blocking open so that a FIFO of that name cannot stall the program; only a regular file counts.
-    const int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-int32_t dosReadFile(int32_t handle, void* buffer, uint32_t count)
-{
-    char* p = static_cast<char*>(buffer);
-    uint32_t done = 0;
-    while (done < count) {
-        const ssize_t n = read(handle, p + done, count - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return done > 0 ? static_cast<int32_t>(done) : -1;
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<uint32_t>(n);
-    }
-    return static_cast<int32_t>(done);
-}
-
-int32_t dosWriteFile(int32_t handle, const void* buffer, uint32_t count)
-{
-    const char* p = static_cast<const char*>(buffer);
-    uint32_t done = 0;
-    while (done < count) {
-        const ssize_t n = write(handle, p + done, count - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return done > 0 ? static_cast<int32_t>(done) : -1;
-        }
-        done += static_cast<uint32_t>(n);
-    }
-    return static_cast<int32_t>(done);
-}
-
-bool dosSeekFile(int32_t handle, uint32_t offset)
-{
-    return lseek(handle, static_cast<off_t>(offset), SEEK_SET) == static_cast<off_t>(offset);
-}
-
-void dosCloseFile(int32_t handle)
-{
-    close(handle);
 }

@@ -214,6 +214,19 @@ std::string finishParse(ParseState& state)
     return {};
 }
 
+// An argument as a message shows it: control characters (a line break, an escape sequence that
+// would reach the terminal) become "?", so the message stays one plain line.
+std::string shown(const char* argument)
+{
+    std::string out(argument);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    return out;
+}
+
 CommandLine refuse(std::string message)
 {
     CommandLine result;
@@ -312,9 +325,10 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
                 return refuse(std::string("--") + named->name + " takes no value");
             }
             if (optopt > 0 && optopt < firstOptionCode) {
-                return refuse(std::string("unknown option -") + static_cast<char>(optopt));
+                const char option[] = {'-', static_cast<char>(optopt), '\0'};
+                return refuse("unknown option " + shown(option));
             }
-            return refuse("unknown option " + std::string(optind >= 1 && optind <= argc ? argv[optind - 1] : ""));
+            return refuse("unknown option " + shown(optind >= 1 && optind <= argc ? argv[optind - 1] : ""));
         }
         if (std::string refusal = row->apply(state, optarg); !refusal.empty()) {
             return refuse(std::move(refusal));
@@ -324,7 +338,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         }
     }
     if (optind < argc) {
-        return refuse("unexpected argument " + std::string(argv[optind]));
+        return refuse("unexpected argument " + shown(argv[optind]));
     }
     if (std::string refusal = finishParse(state); !refusal.empty()) {
         return refuse(std::move(refusal));

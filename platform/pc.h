@@ -223,7 +223,17 @@ struct BackendHooks {
     // The music kit plays the soundtrack on the audio device when there is a card (else it is silent,
     // on the real-time clock).
     bool playsSound;
+    // Async-signal-safe, for the signal handlers (signals.cpp): give the console back as the user had it
+    // (before the process stops or dies), and take it again after a stop.  nullptr: nothing to do.
+    void (*restoreForSignal)();
+    void (*retakeAfterStop)();
 };
+
+// Signals end, stop and continue the program the same way with every backend (signals.cpp); the
+// backend's two hooks above do the console's part.  platformStart installs them.
+void installSignalHandlers(void (*restore)(), void (*retake)());
+// sigaction with an empty mask, for a backend's own signals (the terminal's SIGWINCH).
+void installSignalHandler(int signal, void (*handler)(int), int flags);
 
 // The hooks of the running backend (the headless machine's, all empty, before platformStart).
 const BackendHooks& platformBackend();
@@ -233,6 +243,8 @@ bool terminalStart();
 void terminalDisplayChanged();
 void terminalFrameDone();
 void terminalShutdown();
+void terminalRestoreForSignal();
+void terminalRetakeAfterStop();
 
 bool windowStart();
 void windowDisplayChanged();

@@ -11,13 +11,14 @@ namespace {
 
 // The tests' machine: nothing is shown and nothing sounds.
 constexpr BackendHooks headlessBackend{};
-constexpr BackendHooks terminalBackend{terminalStart, terminalDisplayChanged, terminalFrameDone, terminalShutdown,
-                                       nullptr, true};
+constexpr BackendHooks terminalBackend{terminalStart,   terminalDisplayChanged,   terminalFrameDone,
+                                       terminalShutdown, nullptr,                  true,
+                                       terminalRestoreForSignal, terminalRetakeAfterStop};
 constexpr BackendHooks windowBackend{windowStart, windowDisplayChanged, windowFrameDone, windowShutdown, nullptr,
-                                     true};
+                                     true,        nullptr,              nullptr};
 // The recorder shows no mode changes: every frame it writes is the picture as it stands.
 constexpr BackendHooks recorderBackend{recorderStart, nullptr, recorderFrameDone, recorderShutdown,
-                                       recorderElapsedSamples, false};
+                                       recorderElapsedSamples, false, nullptr, nullptr};
 
 constexpr const BackendHooks& hooksOf(Backend backend)
 {
@@ -77,6 +78,9 @@ bool platformStart(const PlatformConfig& wanted)
 {
     platform.config = wanted;
     platform.backend = &hooksOf(wanted.backend);
+    if (wanted.backend != Backend::headless) {  // the tests' machine leaves the test runner's signals alone
+        installSignalHandlers(platform.backend->restoreForSignal, platform.backend->retakeAfterStop);
+    }
     return platform.backend->start == nullptr || platform.backend->start();
 }
 

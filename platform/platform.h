@@ -26,9 +26,12 @@ void dosPrintString(const char* text);
 uint32_t dosPspSelector();
 
 // File services (int 21h 3Ch create, 3Dh open for reading, 3Fh read, 40h write, 42h seek from the start,
-// 3Eh close), on files of the current directory.  Handles are positive; -1 means failure.  Only regular
-// files can be opened for reading: a directory or anything else counts as absent.  Called by the
-// texture generator for its marker test and its texture files, each file closed within the same call.
+// 3Eh close), on files of the current directory.  Handles are positive; -1 means failure.  No call
+// blocks: only regular files can be opened for reading (a directory, a FIFO or a device counts as
+// absent), and a created file appears under its name only when it is closed whole, replacing what was
+// there (a symlink itself, not its target); a created file that cannot be written whole is not saved,
+// and one line on stderr names it and the reason.  Called by the texture generator for its marker test
+// and its texture files, each file closed within the same call.
 int32_t dosCreateFile(const char* name);
 int32_t dosOpenFile(const char* name);
 int32_t dosReadFile(int32_t handle, void* buffer, uint32_t count);  // bytes read, or -1

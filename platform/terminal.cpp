@@ -2,8 +2,9 @@
 //
 // While the program is in its 80 x 100 picture mode the terminal is on its alternate screen with the
 // cursor hidden and input unbuffered without echo; when the program returns to text mode 3 (its exit),
-// all of that is undone before "dork!" is printed.  Terminating signals become the Escape key, so the
-// program still leaves through its one exit path; crash signals restore the terminal and re-raise.
+// all of that is undone before "dork!" is printed.  restoreTerminal is the one way back to the user's
+// terminal: the exit, and every signal (signals.cpp) through terminalRestoreForSignal; after a stop
+// terminalRetakeAfterStop takes the terminal again and the next frame repaints it whole.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -36,15 +37,18 @@ constexpr char paletteReset[] = "\x1b]104\x1b\\";
 constexpr char leavePicture[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 constexpr char colourQuery[] = "\x1b]4;1;?\x1b\\\x1b[c";  // colour 1, then the device attributes
 constexpr char statusRequest[] = "\x1b[5n";             // answered with ESC [ 0 n once all before it is shown
-constexpr char exitWord[] = "dork!\n\r";
 
 struct TerminalState {
     bool inputIsTerminal;
     termios savedInput;
+    volatile std::sig_atomic_t pictureWanted; // the program is in its picture mode
     volatile std::sig_atomic_t pictureShown;  // the alternate screen is up (read by signal handlers)
     volatile std::sig_atomic_t paletteSet;    // the terminal's 16 colours are the DAC's, not its own
     volatile std::sig_atomic_t resized;
-    volatile std::sig_atomic_t resumed;       // back from a stop (Ctrl-Z)
+    volatile std::sig_atomic_t resumed;       // back from a stop: the frame being written is dropped
+    // Since a stop the count of answers is not to be trusted: an answer to a request from before it
+    // may still come (or may have gone to the shell), so the way out drops input until it is quiet.
+    volatile std::sig_atomic_t answersUncounted;
     ColourMode colourMode;
     TerminalInput input;
     TerminalEncoder encoder;
@@ -94,7 +98,8 @@ void leavePictureScreen()
 // everything until the terminal has been quiet for a moment, so that no answer reaches the shell.
 void dropLateAnswers()
 {
-    if (!terminal.inputIsTerminal || terminal.input.statusAnswers >= terminal.statusRequests) {
+    if (!terminal.inputIsTerminal ||
+        (terminal.input.statusAnswers >= terminal.statusRequests && terminal.answersUncounted == 0)) {
         return;
     }
     char bytes[256];
@@ -115,62 +120,9 @@ void restoreTerminal()
     }
 }
 
-// The exit word on a line of its own, as after the exit's mode set.
-void writeExitWord()
-{
-    consoleNewScreen();
-    writeFully(STDOUT_FILENO, exitWord, sizeof exitWord - 1);
-}
-
-void onTerminate(int signal)
-{
-    if (!keyboardInterrupted()) {
-        keyboardInterrupt();  // the next frame reads Escape
-        return;
-    }
-    // Asked twice: the program is not reaching its next frame, so end here.
-    restoreTerminal();
-    writeExitWord();
-    _exit(128 + signal);
-}
-
-void onCrash(int signal)
-{
-    restoreTerminal();
-    writeExitWord();
-    std::signal(signal, SIG_DFL);
-    raise(signal);
-}
-
 void onResize(int)
 {
     terminal.resized = 1;
-}
-
-void onStop(int)
-{
-    const int savedErrno = errno;
-    const bool shown = terminal.pictureShown;
-    restoreTerminal();
-    std::signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
-    // Continued: take the terminal again; the next frame sets the palette and repaints everything.
-    std::signal(SIGTSTP, onStop);
-    setRawInput();
-    if (shown) {
-        enterPictureScreen();
-    }
-    terminal.resumed = 1;
-    errno = savedErrno;
-}
-
-void installHandler(int signal, void (*handler)(int), int flags)
-{
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
 }
 
 void relayout()
@@ -193,7 +145,11 @@ void readInput(int waitMs, Done done)
     const int64_t deadline = monotonicNowNs() + int64_t{waitMs} * 1000000;
     char bytes[256];
     for (;;) {
-        const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+        // Only what is there: should the input be canonical again (a shell that took the terminal while
+        // the program was stopped), a read would wait for a whole line.
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        const bool readable = poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0;
+        const ssize_t n = readable ? read(STDIN_FILENO, bytes, sizeof bytes) : 0;
         if (n > 0) {
             terminalInputFeed(terminal.input, bytes, static_cast<size_t>(n));
             continue;
@@ -253,7 +209,39 @@ bool terminalBusy()
     return waited < busyTerminalNs;
 }
 
+// A frame cut by a stop is dropped: the terminal was given back and taken again since its first bytes,
+// and the next frame repaints it whole.
+void writeFrame(const std::string& bytes)
+{
+    size_t done = 0;
+    while (done < bytes.size() && terminal.resumed == 0) {
+        const ssize_t n = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
 }  // namespace
+
+void terminalRestoreForSignal()
+{
+    restoreTerminal();
+}
+
+void terminalRetakeAfterStop()
+{
+    setRawInput();
+    if (terminal.pictureWanted) {
+        enterPictureScreen();
+    }
+    terminal.resumed = 1;  // the next frame sets the palette and repaints everything
+    terminal.answersUncounted = 1;
+}
 
 bool terminalStart()
 {
@@ -261,20 +249,13 @@ bool terminalStart()
     // No echo from the start: keys pressed during start-up must not scribble on the console.
     setRawInput();
     terminal.colourMode = chooseColourMode(platformConfig().terminalColours);
-    installHandler(SIGINT, onTerminate, 0);
-    installHandler(SIGTERM, onTerminate, 0);
-    installHandler(SIGHUP, onTerminate, 0);
-    installHandler(SIGWINCH, onResize, SA_RESTART);
-    installHandler(SIGTSTP, onStop, SA_RESTART);
-    std::signal(SIGPIPE, SIG_IGN);
-    for (const int crash : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        installHandler(crash, onCrash, SA_RESETHAND);
-    }
+    installSignalHandler(SIGWINCH, onResize, SA_RESTART);
     return true;
 }
 
 void terminalDisplayChanged()
 {
+    terminal.pictureWanted = vgaPictureMode() ? 1 : 0;
     if (vgaPictureMode() && !terminal.pictureShown) {
         enterPictureScreen();
         relayout();
@@ -320,7 +301,7 @@ void terminalFrameDone()
         terminal.requestSentNs = monotonicNowNs();
         ++terminal.statusRequests;
     }
-    writeFully(STDOUT_FILENO, terminal.output.data(), terminal.output.size());
+    writeFrame(terminal.output);
 }
 
 void terminalShutdown()

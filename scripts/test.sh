@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # test.sh — sets up what is missing, builds three configurations with warnings as errors and runs the
 # whole test suite in each: g++ Release (-O3, where GCC's false positives show), g++ with the sanitizers
-# (at the default RelWithDebInfo), and clang++ Release.
+# (at the default RelWithDebInfo), and clang++ Release; then each fuzz target for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -18,3 +18,5 @@ scripts/package.sh build-test
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+echo "== fuzz targets, briefly (scripts/fuzz.sh 3600 for a long run)"
+scripts/fuzz.sh 12

@@ -170,6 +170,26 @@ TEST(CommandLineParse, BadLinesAreRefusedWithOneLineThatSaysWhy)
     }
 }
 
+TEST(CommandLineParse, ArgumentsAreQuotedWithoutTheirControlCharacters)
+{
+    // A line break or an escape sequence in an argument must not reach the terminal through the message.
+    struct Case {
+        std::vector<const char*> args;
+        const char* message;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"--bo\ngus"}, "unknown option --bo?gus"},
+             {{"\x1b[2J"}, "unexpected argument ?[2J"},
+             {{"-\x7f"}, "unknown option -?"},
+         }) {
+        std::vector<const char*> argv{"kradulf6"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        argv.push_back(nullptr);
+        const CommandLine r = parseCommandLine(static_cast<int>(argv.size()) - 1, argv.data());
+        EXPECT_EQ(r.message, c.message);
+    }
+}
+
 TEST(CommandLineParse, NumbersArePlainDecimal)
 {
     // Everything strtol or strtod would also have taken (or half taken) is refused.

@@ -39,4 +39,37 @@ TEST_P(WindowExit, TheWindowShowsTheScreenAtFourToThreeAndTheExitKeysEndIt)
 
 INSTANTIATE_TEST_SUITE_P(Keys, WindowExit, testing::Values("Escape", "bracketright"));
 
+// The window ends on INT, TERM and HUP through the normal exit, as the terminal does; QUIT kills it.
+struct WindowSignalCase {
+    const char* signal;
+    const char* status;  // as the shell reports it
+    bool exitWord;
+};
+
+class WindowSignal : public testing::TestWithParam<WindowSignalCase> {};
+
+TEST_P(WindowSignal, EndsTheWindowAsInTheTerminal)
+{
+    const WindowSignalCase c = GetParam();
+    VirtualDisplay x;
+    ASSERT_NE(x.display, ":") << "no virtual X server";
+    runIn(x.dir.path, "(DISPLAY=" + x.display + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + binary() +
+                          " --window >out 2>err & echo $! >program; wait $!; echo $? >status) &");
+    const auto ended = [&] { return !readFile(x.dir.path / "status").empty(); };
+    pollUntil([&] { return !x.run("xdotool search --onlyvisible --name '^kradulf6$'").empty() || ended(); });
+    ASSERT_FALSE(ended()) << readFile(x.dir.path / "err");
+    runIn(x.dir.path, std::string("kill -") + c.signal + " $(cat program)");
+    pollUntil(ended);
+    EXPECT_EQ(readFile(x.dir.path / "status"), std::string(c.status) + "\n") << readFile(x.dir.path / "err");
+    const std::string out = readFile(x.dir.path / "out");
+    EXPECT_EQ(out.size() >= 7 && out.substr(out.size() - 7) == "dork!\n\r", c.exitWord) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, WindowSignal,
+                         testing::Values(WindowSignalCase{"INT", "0", true}, WindowSignalCase{"TERM", "0", true},
+                                         WindowSignalCase{"HUP", "0", true}, WindowSignalCase{"QUIT", "131", true}),
+                         [](const testing::TestParamInfo<WindowSignalCase>& p) {
+                             return std::string(p.param.signal);
+                         });
+
 }  // namespace
