@@ -53,8 +53,9 @@ TEST_P(WindowSignal, EndsTheWindowAsInTheTerminal)
     const WindowSignalCase c = GetParam();
     VirtualDisplay x;
     ASSERT_NE(x.display, ":") << "no virtual X server";
-    runIn(x.dir.path, "(DISPLAY=" + x.display + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " + binary() +
-                          " --window >out 2>err & echo $! >program; wait $!; echo $? >status) &");
+    // The shell around the program reports its status as a user's would.
+    Background shell(x.dir.path, "DISPLAY=" + x.display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
+                                     binary() + " --window >out 2>err & echo $! >program; wait $!; echo $? >status");
     const auto ended = [&] { return !readFile(x.dir.path / "status").empty(); };
     pollUntil([&] { return !x.run("xdotool search --onlyvisible --name '^kradulf6$'").empty() || ended(); });
     ASSERT_FALSE(ended()) << readFile(x.dir.path / "err");
