@@ -9,6 +9,13 @@
 
 namespace {
 
+// A DrawEntry's mesh, read by value: the record is packed to 4 bytes, so its 8-byte pointer field may be
+// misaligned, and the reference that EXPECT_EQ would bind to the field itself is undefined behaviour.
+const Mesh* meshOf(const DrawEntry& entry)
+{
+    return entry.mesh;
+}
+
 // A camera at the origin looking along +z has exactly the identity matrix, so view space is world space.
 void lookAlongZ(World* world)
 {
@@ -205,7 +212,7 @@ TEST_F(Engine3DTest, EqualKeysKeepInsertionOrderAndGlowsComeAfterFaces)
     const Mesh* glowMesh = world->glows[0]->mesh;
     const std::pair<const Mesh*, int32_t> order[] = {{deep, 0}, {a, 0}, {a, 1}, {b, 0}, {glowMesh, 0}, {near, 0}};
     for (int32_t i = 0; i < 6; ++i) {
-        EXPECT_EQ(list[i].mesh, order[i].first) << i;
+        EXPECT_EQ(meshOf(list[i]), order[i].first) << i;
         EXPECT_EQ(list[i].face, order[i].second) << i;
     }
     EXPECT_EQ(list[1].key, static_cast<uint32_t>(-300));
@@ -221,9 +228,9 @@ TEST_F(Engine3DTest, ADepthSumBelowOneGivesKeyZeroAndIsDrawnFirst)
                                {{{{0, 0, 0.3f}, {0.01f, 0, 0.3f}, {0, 0.01f, 0.3f}}}});
     renderWorld(world, displayState.frameBuffer);
     ASSERT_EQ(world->drawCount, 2);
-    EXPECT_EQ(world->drawList[0].mesh, close);
+    EXPECT_EQ(meshOf(world->drawList[0]), close);
     EXPECT_EQ(world->drawList[0].key, 0u);
-    EXPECT_EQ(world->drawList[1].mesh, far);
+    EXPECT_EQ(meshOf(world->drawList[1]), far);
 }
 
 TEST_F(Engine3DTest, RadixSortOrdersUnsignedAndStably)

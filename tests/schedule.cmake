@@ -4,7 +4,8 @@
 # rough number of seconds of the sanitizer build on an idle machine).
 #   PROCESSORS  what a test keeps busy besides itself: an X server, a terminal drawing with Mesa's
 #               software renderer, ffmpeg, the program's own start-up workers.
-#   LABELS      e2e (runs the real binary), x11 (an Xvfb of its own), tmux; `ctest -L x11` runs them.
+#   LABELS      e2e (runs the real binary), x11 (an Xvfb of its own), tmux, ffmpeg; `ctest -L x11`
+#               runs those.
 # Nothing is shared between the tests (each has its own display, tmux socket and directory), so none
 # needs a RESOURCE_LOCK.
 function(kradulf6_schedule pattern)
@@ -24,10 +25,12 @@ function(kradulf6_schedule pattern)
   endforeach()
 endfunction()
 
-kradulf6_schedule("RealTerminalShow" PROCESSORS 2 LABELS e2e x11 COST 40)
-kradulf6_schedule("^[A-Za-z]+/Window|^Window" PROCESSORS 2 LABELS e2e x11 COST 20)
-kradulf6_schedule("^[A-Za-z]+/ExitWay|^Terminal\\.|TerminationSignal|ColourModeInTmux|PaletteReset" LABELS e2e tmux COST 20)
-kradulf6_schedule("^SlowTerminal\\." LABELS e2e COST 40)
+kradulf6_schedule("RealTerminalShow" PROCESSORS 2 LABELS e2e x11 COST 15)
+kradulf6_schedule("^[A-Za-z]+/Window|^Window" PROCESSORS 2 LABELS e2e x11 COST 10)
+kradulf6_schedule("^[A-Za-z]+/ExitWay|^Terminal\\.|TerminationSignal|ColourModeInTmux|PaletteReset" LABELS e2e tmux COST 10)
+kradulf6_schedule("^Capture\\." PROCESSORS 2 LABELS e2e ffmpeg COST 15)
+kradulf6_schedule("^RecorderFiles\\.|^Recorder\\.|^CommandLine\\." LABELS e2e)
+kradulf6_schedule("^SlowTerminal\\." LABELS e2e COST 20)
 kradulf6_schedule("^FullRun\\." LABELS e2e COST 1000)
-kradulf6_schedule("^MusicMix\\.|^DocsPictures\\.PicturesCommand" COST 120)
-kradulf6_schedule("^SceneRecording\\.|^RecordedShow\\." COST 60)
+kradulf6_schedule("^MusicMix\\.|^DocsPictures\\.PicturesCommand" COST 75)
+kradulf6_schedule("^SceneRecording\\.|^RecordedShow\\." COST 35)
