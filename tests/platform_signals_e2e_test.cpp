@@ -224,6 +224,13 @@ TEST_P(SignalTrial, EndsWithTheTerminalAsTheShellHadIt)
         s.type("status=$?; stty -g > after.txt; echo E\"ND" + std::to_string(k) + "=$status\"");
         ASSERT_TRUE(s.t.waitForText(end)) << s.t.screen();
         const std::string screen = s.t.screen();
+        // A signal that comes before the program has even printed its credit line (before it has set
+        // its handlers, or touched the terminal) has its default action: that is all right too.
+        if (screen.find("kradulf6:random") == std::string::npos &&
+            (c.trial == Trial::interrupt || c.trial == Trial::terminate || c.trial == Trial::hangUp)) {
+            normalExit = false;
+            status = 128 + (c.trial == Trial::interrupt ? SIGINT : c.trial == Trial::terminate ? SIGTERM : SIGHUP);
+        }
         EXPECT_TRUE(s.normalScreen()) << screen;
         EXPECT_NE(screen.find(end + std::to_string(status)), std::string::npos) << screen;
         ASSERT_TRUE(s.t.waitFor([&] { return !readFile(s.t.dir.path / "after.txt").empty(); }));
