@@ -14,11 +14,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/pc.h"
@@ -33,17 +38,39 @@ constexpr uint64_t wavHeaderBytes = 44;
 // About a second of sound between rewrites of the header's sizes.
 constexpr uint64_t wavHeaderInterval = static_cast<uint64_t>(audioRate) * 4;
 
+// One frame of a directory recording: the picture's colour numbers and colours, its log line, its sound.
+struct FrameFiles {
+    uint64_t number;
+    std::array<uint8_t, pictureWidth * pictureHeight> numbers;
+    std::array<uint32_t, 16> colours;
+    std::string logLine;
+    std::vector<int16_t> sound;
+};
+
+// A directory's files are written by a thread of their own, frame after frame in order, while the
+// program renders the next frames: encoding and the file system cost about a third of rendering.  A few
+// frames may wait for it; the program waits when more would.
+constexpr size_t framesWaitingAtMost = 8;
+struct FrameWriter {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<FrameFiles> waiting;
+    bool closing = false;
+    std::atomic<bool> failed{false};  // set by the thread, its reason printed; the program then ends
+};
+
 struct Recorder {
     bool video;                  // --capture: one video file instead of a directory
     int log = -1;                // frames.tsv
     int wav = -1;                // audio.wav
-    uint64_t frames;             // frames written; frame n shows music time n / fps
+    uint64_t frames;             // frames shown; frame n shows music time n / fps
     uint64_t wavBytes;           // bytes of samples written
     uint64_t wavBytesInHeader;   // what the header says now
     bool failed;                 // a write failed: the recording is ending
-    std::vector<int16_t> sound;  // the stream for the frame just shown
-    PngWriter png;
-    std::array<uint8_t, pictureWidth * pictureHeight> numbers;  // the picture's colour numbers
+    std::vector<int16_t> sound;  // the stream for the frame just shown (video)
+    PngWriter png;               // the writer thread's
+    FrameWriter writer;
 };
 Recorder recorder;
 
@@ -53,6 +80,13 @@ void fail(const std::string& what)
     recorder.failed = true;
     platformFail();
     keyboardLatch(scanEscape);
+}
+
+// The writer thread's failures: the reason now, the end of the recording at the program's next frame.
+void writerFail(const std::string& what)
+{
+    std::fprintf(stderr, "kradulf6: %s: %s\n", what.c_str(), std::strerror(errno));
+    recorder.writer.failed = true;
 }
 
 std::string inDirectory(const char* name)
@@ -156,9 +190,8 @@ bool startDirectory()
 
 // The stream for the frame just shown, as little-endian samples; appended to audio.wav, whose header
 // follows about once a second.
-void writeSound()
+void writeSound(const std::vector<int16_t>& s)
 {
-    std::vector<int16_t>& s = recorder.sound;
     const size_t n = static_cast<size_t>(std::min<uint64_t>(s.size() * 2, wavDataLimit - recorder.wavBytes));
     if (n == 0) {
         return;
@@ -169,49 +202,86 @@ void writeSound()
         const int reason = errno;
         static_cast<void>(ftruncate(recorder.wav, static_cast<off_t>(wavHeaderBytes + recorder.wavBytes)));
         errno = reason;
-        fail("cannot write " + inDirectory("audio.wav"));
+        writerFail("cannot write " + inDirectory("audio.wav"));
         return;
     }
     recorder.wavBytes += n;
     if (recorder.wavBytes - recorder.wavBytesInHeader >= wavHeaderInterval) {
         if (!writeWavHeader(recorder.wav, static_cast<uint32_t>(recorder.wavBytes))) {
-            fail("cannot write " + inDirectory("audio.wav"));
+            writerFail("cannot write " + inDirectory("audio.wav"));
             return;
         }
         recorder.wavBytesInHeader = recorder.wavBytes;
     }
 }
 
-void writeDirectoryFrame()
+// The writer thread: a frame's PNG, its log line, its sound.
+void writeFrameFiles(FrameFiles& frame)
 {
     char name[32];
-    std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(recorder.frames));
-    vgaRenderColourNumbers(recorder.numbers);
-    const std::array<uint32_t, 16> colours = vgaAttributeColours();
-    if (!pngEncodeIndexed(recorder.png, pictureWidth, pictureHeight, recorder.numbers.data(), colours.data(), 16)) {
+    std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(frame.number));
+    if (!pngEncodeIndexed(recorder.png, pictureWidth, pictureHeight, frame.numbers.data(), frame.colours.data(), 16)) {
         errno = ENOMEM;
-        fail("cannot write " + inDirectory(name));
+        writerFail("cannot write " + inDirectory(name));
         return;
     }
     if (!writeFile(recorder.png.file, inDirectory(name))) {
-        fail("cannot write " + inDirectory(name));
+        writerFail("cannot write " + inDirectory(name));
         return;
     }
+    if (!writeFully(recorder.log, frame.logLine.data(), frame.logLine.size())) {
+        unlink(inDirectory(name).c_str());  // the log and the frames stay in step
+        writerFail("cannot write " + inDirectory("frames.tsv"));
+        return;
+    }
+    writeSound(frame.sound);
+}
+
+void writerLoop()
+{
+    FrameWriter& w = recorder.writer;
+    for (;;) {
+        std::unique_lock<std::mutex> hold(w.lock);
+        w.changed.wait(hold, [] { return !recorder.writer.waiting.empty() || recorder.writer.closing; });
+        if (w.waiting.empty()) {
+            return;
+        }
+        FrameFiles frame = std::move(w.waiting.front());
+        w.waiting.pop_front();
+        hold.unlock();
+        w.changed.notify_all();
+        if (!w.failed) {  // after a failure the rest is dropped: the files end where they agree
+            writeFrameFiles(frame);
+        }
+    }
+}
+
+void queueDirectoryFrame()
+{
+    FrameFiles frame;
+    frame.number = recorder.frames;
+    vgaRenderColourNumbers(frame.numbers);
+    frame.colours = vgaAttributeColours();
     // demoTime is the timer in the program's units.
     const uint32_t position = musicKitPosition();
     char line[96];
-    const int length = std::snprintf(line, sizeof line, "%llu\t%lld\t%u\t%u\n",
-                                     static_cast<unsigned long long>(recorder.frames),
-                                     static_cast<long long>(musicKitTimer() / clocksPerDemoTimeUnit), position >> 8, position & 255);
-    if (!writeFully(recorder.log, line, static_cast<size_t>(length))) {
-        unlink(inDirectory(name).c_str());  // the log and the frames stay in step
-        fail("cannot write " + inDirectory("frames.tsv"));
-        return;
-    }
+    std::snprintf(line, sizeof line, "%llu\t%lld\t%u\t%u\n", static_cast<unsigned long long>(recorder.frames),
+                  static_cast<long long>(musicKitTimer() / clocksPerDemoTimeUnit), position >> 8, position & 255);
+    frame.logLine = line;
     ++recorder.frames;
-    recorder.sound.clear();
-    musicKitRenderOffline(recorderElapsedSamples(), recorder.sound);
-    writeSound();
+    musicKitRenderOffline(recorderElapsedSamples(), frame.sound);
+    FrameWriter& w = recorder.writer;
+    {
+        std::unique_lock<std::mutex> hold(w.lock);
+        w.changed.wait(hold, [] { return recorder.writer.waiting.size() < framesWaitingAtMost; });
+        w.waiting.push_back(std::move(frame));
+    }
+    w.changed.notify_all();
+    if (w.failed) {
+        recorder.failed = true;
+        platformFail();
+        keyboardLatch(scanEscape);
+    }
 }
 
 void writeVideoFrame()
@@ -251,7 +321,14 @@ bool recorderStart()
 {
     recorder.video = !platformConfig().captureFile.empty();
     installSignalHandlers();
-    return recorder.video ? captureStart() : startDirectory();
+    if (recorder.video) {
+        return captureStart();
+    }
+    if (!startDirectory()) {
+        return false;
+    }
+    recorder.writer.thread = std::thread(writerLoop);
+    return true;
 }
 
 int64_t recorderElapsedSamples()
@@ -268,7 +345,7 @@ void recorderFrameDone()
     if (recorder.video) {
         writeVideoFrame();
     } else {
-        writeDirectoryFrame();
+        queueDirectoryFrame();
     }
     const PlatformConfig& config = platformConfig();
     progressUpdate(recorder.frames, config.frameLimit,
@@ -286,6 +363,20 @@ void recorderShutdown()
             platformFail();
         }
         return;
+    }
+    // The frames still waiting are written before the files are closed.
+    FrameWriter& w = recorder.writer;
+    if (w.thread.joinable()) {
+        {
+            const std::lock_guard<std::mutex> hold(w.lock);
+            w.closing = true;
+        }
+        w.changed.notify_all();
+        w.thread.join();
+    }
+    if (w.failed) {
+        recorder.failed = true;
+        platformFail();
     }
     if (recorder.log >= 0) {
         if (close(recorder.log) != 0 && !recorder.failed) {
