@@ -17,7 +17,6 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -296,31 +295,14 @@ void writeVideoFrame()
     }
 }
 
-// A terminating signal: the frame being made is finished, then the program leaves through its exit
-// path as on Escape.
-void onTerminate(int)
-{
-    keyboardInterrupt();
-}
-
-void installSignalHandlers()
-{
-    struct sigaction action {};
-    action.sa_handler = onTerminate;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        sigaction(signal, &action, nullptr);
-    }
-    std::signal(SIGPIPE, SIG_IGN);  // a dead ffmpeg is an error on the pipe, not the end of the program
-}
-
 }  // namespace
 
 bool recorderStart()
 {
+    // SIGINT, SIGTERM and SIGHUP read as Escape (signals.cpp): the frame being made is finished, then
+    // the program leaves through its exit path.  A dead ffmpeg is an error on its pipe (SIGPIPE is
+    // ignored there too), not the end of the program.
     recorder.video = !platformConfig().captureFile.empty();
-    installSignalHandlers();
     if (recorder.video) {
         return captureStart();
     }
