@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/pc.h"
 #include "platform/platform.h"
@@ -120,6 +122,18 @@ bool windowStart()
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "kradulf6: cannot open a window: %s\n", SDL_GetError());
+        return false;
+    }
+    // When no display answers, SDL falls back to a driver that shows nothing, and the show would run
+    // unseen at full speed; only a user who asked for such a driver gets it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && (chosen == nullptr || *chosen == '\0') &&
+        (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+         std::strcmp(driver, "evdev") == 0)) {
+        std::fprintf(stderr, "kradulf6: cannot open a window: no display answers (DISPLAY=%s)\n",
+                     std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");

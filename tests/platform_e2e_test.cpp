@@ -52,6 +52,19 @@ TEST(CommandLine, AWindowWithoutADisplayIsRefusedInOneLine)
     EXPECT_NE(r.err.find("needs a display"), std::string::npos) << r.err;
 }
 
+// A display that is named but does not answer must not leave the show running unseen on SDL's fallback
+// driver: one line naming it, status 1, and nothing on the console.
+TEST(CommandLine, AWindowOnADisplayThatDoesNotAnswerIsRefused)
+{
+    TempDir dir;
+    const RunResult r = runIn(dir.path, "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:65000 ULTRASND=none " +
+                                            binary() + " --window </dev/null");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("kradulf6: cannot open a window: no display answers (DISPLAY=:65000)"), std::string::npos)
+        << r.err;
+}
+
 // With descriptors 0, 1 and 2 closed the program's own files must not take their numbers: the credit
 // line would land in the frame log.
 TEST(CommandLine, ClosedStandardDescriptorsAreNotTakenByTheProgramsFiles)
