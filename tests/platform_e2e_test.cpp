@@ -57,7 +57,9 @@ TEST(CommandLine, AWindowWithoutADisplayIsRefusedInOneLine)
 TEST(CommandLine, AWindowOnADisplayThatDoesNotAnswerIsRefused)
 {
     TempDir dir;
-    const RunResult r = runIn(dir.path, "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:65000 ULTRASND=none " +
+    // The X client libraries leave allocations behind that are not the program's (as in the window tests).
+    const RunResult r = runIn(dir.path, "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:65000 ULTRASND=none "
+                                        "ASAN_OPTIONS=detect_leaks=0 " +
                                             binary() + " --window </dev/null");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
