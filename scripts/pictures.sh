@@ -8,7 +8,7 @@
 #   docs/preview.webp          a few seconds of the scenes, lossless (the 16 shades exactly)
 #   docs/three-displays.png    one frame as the terminal, the window and the recorder show it
 #   docs/textures.png          the thirteen generated textures
-#   docs/soundtrack-spectrogram.png  the recording's sound through sox
+#   docs/soundtrack-sound.png  the recording's sound through sox
 #   packaging/icons/*.png      the desktop icon, cut from a frame
 #
 # --quick makes a preview of a few frames only (the other pictures come out the same) and is what the
@@ -136,7 +136,7 @@ montage "${texture_tiles[@]}" -tile 5x -geometry +6+6 -background '#202020' "${p
 
 # --- The soundtrack's spectrogram: the recording's audio.wav, which is the same at any frame rate.
 sox "$work/rec/audio.wav" -n remix - spectrogram -x 1200 -Y 420 -z 90 -c kradulf6 -t "kradulf6 soundtrack" \
-  -o "$docs/soundtrack-spectrogram.png"
+  -o "$docs/soundtrack-sound.png"
 
 # --- One frame three ways.  The frame: the first portrait of phase 5, which stays on screen, the same
 # in every respect, on rows 8 and 9 (no flash is running then).
