@@ -82,9 +82,12 @@ void opPlasma(TextureInstruction instruction, PixelRGB* targetLayer)
     const PlasmaParameters p = PlasmaParameters::of(instruction);
     fillPlasma(p.roughness * 64, p.seed * 257u);
     const uint32_t shift = channelShift(p.channel);
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = withChannel(targetLayer[i], shift, textureGenerator.plasmaMap[i]);
-    }
+    const uint8_t* map = textureGenerator.plasmaMap.data();
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            targetLayer[i] = withChannel(targetLayer[i], shift, map[i]);
+        }
+    });
 }
 
 void opSinePattern(TextureInstruction instruction, PixelRGB* targetLayer)
@@ -93,10 +96,12 @@ void opSinePattern(TextureInstruction instruction, PixelRGB* targetLayer)
     // 127 + the horizontal term depends only on the column, the vertical term only on the row.
     std::array<WholeAndFraction, 256> columnTerm;
     std::array<WholeAndFraction, 256> rowTerm;
-    for (uint32_t i = 0; i < 256; ++i) {
-        columnTerm[i] = WholeAndFraction::of(127.0L + 63.0L * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX)));
-        rowTerm[i] = WholeAndFraction::of(63.0L * x87Sin(waveArgument(i, p.phaseY, p.halfPeriodY)));
-    }
+    forEachRowBand([&](uint32_t first, uint32_t end) {  // 512 sines: the terms are shared out like rows
+        for (uint32_t i = first; i < end; ++i) {
+            columnTerm[i] = WholeAndFraction::of(127.0L + 63.0L * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX)));
+            rowTerm[i] = WholeAndFraction::of(63.0L * x87Sin(waveArgument(i, p.phaseY, p.halfPeriodY)));
+        }
+    });
     // A pixel is trunc(c + r), c the column's term (64..190) and r the row's (-63..63).  The sum is at
     // least 1, and rounded toward zero it truncates to the floor of the exact sum (the whole number
     // below is representable).  With c = cw + cf and r = rw + rf (whole parts, and fractions of the
@@ -150,18 +155,22 @@ void opRadialGradient(TextureInstruction, PixelRGB* targetLayer)
         }
         return table;
     }();
-    for (int32_t y = 0; y < 256; ++y) {
-        for (int32_t x = 0; x < 256; ++x) {
-            const uint32_t s = static_cast<uint32_t>((x - 128) * (x - 128) + (y - 128) * (y - 128));
-            targetLayer[y << 8 | x] = valueOfSquare[s] * 0x010101u;
+    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
+        for (auto y = static_cast<int32_t>(firstRow); y < static_cast<int32_t>(endRow); ++y) {
+            for (int32_t x = 0; x < 256; ++x) {
+                const uint32_t s = static_cast<uint32_t>((x - 128) * (x - 128) + (y - 128) * (y - 128));
+                targetLayer[y << 8 | x] = valueOfSquare[s] * 0x010101u;
+            }
         }
-    }
+    });
 }
 
 void opPicture(TextureInstruction instruction, PixelRGB* targetLayer)
 {
     const PictureParameters p = PictureParameters::of(instruction);
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = (p.bits[i >> 3] >> (i & 7) & 1) != 0 ? p.setColour : p.clearColour;
-    }
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            targetLayer[i] = (p.bits[i >> 3] >> (i & 7) & 1) != 0 ? p.setColour : p.clearColour;
+        }
+    });
 }

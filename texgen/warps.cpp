@@ -197,10 +197,12 @@ void opWaveWarp(TextureInstruction instruction, PixelRGB* targetLayer)
     // are x plus that row's offset, each column's source rows y plus that column's offset.
     std::array<WholePlusOffset, 256> rowShift;
     std::array<WholePlusOffset, 256> columnShift;
-    for (uint32_t i = 0; i < 256; ++i) {
-        rowShift[i] = WholePlusOffset::of(p.amplitudeX * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX)));
-        columnShift[i] = WholePlusOffset::of(p.amplitudeY * x87Cos(waveArgument(i, p.phaseY, p.halfPeriodY)));
-    }
+    forEachRowBand([&](uint32_t first, uint32_t end) {  // 512 sines: the offsets are shared out like rows
+        for (uint32_t i = first; i < end; ++i) {
+            rowShift[i] = WholePlusOffset::of(p.amplitudeX * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX)));
+            columnShift[i] = WholePlusOffset::of(p.amplitudeY * x87Cos(waveArgument(i, p.phaseY, p.halfPeriodY)));
+        }
+    });
     PixelRGB* staging = textureGenerator.stagingBuffer;
     forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
         for (auto y = static_cast<int32_t>(firstRow); y < static_cast<int32_t>(endRow); ++y) {
@@ -221,8 +223,13 @@ void opShift(TextureInstruction instruction, PixelRGB* targetLayer)
     const ShiftParameters p = ShiftParameters::of(instruction);
     const uint32_t d = p.dx + 256u * p.dy;
     PixelRGB* staging = textureGenerator.stagingBuffer;
-    copyPixels(staging + d, targetLayer, texturePixels - d);
-    copyPixels(staging, targetLayer + (texturePixels - d), d);
+    forEachPixelBand([=](uint32_t first, uint32_t end) {
+        // Outputs first..end - 1 come from first - d onwards, which wraps once at most.
+        const uint32_t from = (first + texturePixels - d) & (texturePixels - 1);
+        const uint32_t beforeWrap = std::min(end - first, texturePixels - from);
+        copyPixels(staging + first, targetLayer + from, beforeWrap);
+        copyPixels(staging + first + beforeWrap, targetLayer, end - first - beforeWrap);
+    });
     copyLayer(targetLayer, staging);
 }
 
@@ -246,8 +253,10 @@ void opRemap(TextureInstruction instruction, PixelRGB* targetLayer)
     const uint32_t shiftX = channelShift(p.channelX);
     const uint32_t shiftY = channelShift(p.channelY);
     PixelRGB* staging = textureGenerator.stagingBuffer;
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        staging[i] = targetLayer[channelOf(layerY[i], shiftY) << 8 | channelOf(layerX[i], shiftX)];
-    }
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            staging[i] = targetLayer[channelOf(layerY[i], shiftY) << 8 | channelOf(layerX[i], shiftX)];
+        }
+    });
     copyLayer(targetLayer, staging);
 }
