@@ -125,6 +125,24 @@ TEST_F(TexgenShortcuts, SwirlMapOfEveryTwistTheScriptsUseMatchesThePlainSwirlAtE
     }
 }
 
+// The same for every twist byte there is: the maps' shortcut decides a pixel only where its value lies
+// clearly away from a whole number, and a margin too narrow for the shortcut's error shows up here.
+TEST_F(TexgenShortcuts, SwirlMapOfEveryTwistByteMatchesThePlainSwirlAtEveryPixel)
+{
+    std::vector<PixelRGB> indices(texturePixels);
+    std::iota(indices.begin(), indices.end(), PixelRGB{0});
+    for (uint32_t twist = 0; twist < 256; ++twist) {
+        const Instruction instruction = {12, 0, static_cast<uint8_t>(twist)};
+        const TextureInstruction bytes(instruction.data(), instruction.size());
+        std::memcpy(layer(0), indices.data(), textureBytes);
+        reference::opSwirl(bytes, layer(0));
+        const std::vector<PixelRGB> plain(layer(0), layer(0) + texturePixels);
+        std::memcpy(layer(0), indices.data(), textureBytes);
+        opSwirl(bytes, layer(0));
+        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), layer(0))) << "twist " << twist;
+    }
+}
+
 TEST_F(TexgenShortcuts, AllThirteenScripts)
 {
     std::vector<PixelRGB> fast(texturePixels);

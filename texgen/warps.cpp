@@ -25,7 +25,9 @@ namespace {
 // the exact path.  Outside the circle there is no twist (w = 0) and nearly every value is a whole
 // number: those sources are the same for every byte and made once, the exact way.
 constexpr uint32_t swirlSquares = 2 * 128 * 128 + 1;  // X^2 + Y^2 for X, Y in -127..128
-constexpr double swirlMargin = 1.0 / 512;
+// Ten times that bound: wide enough for any error the bound leaves out, narrow enough that only about
+// a hundred pixels of a map take the slow path.
+constexpr double swirlMargin = 1.0 / 4096;
 constexpr uint32_t swirlMapSlots = 16;  // the scripts use 11 bytes
 
 // What depends only on X^2 + Y^2 and not on the twist byte.
