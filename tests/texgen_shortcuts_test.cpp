@@ -46,6 +46,8 @@ void expectSameAsReference(const Instruction& instruction, uint32_t seed)
 TEST_F(TexgenShortcuts, OperationsOnVariedParameters)
 {
     const Instruction cases[] = {
+        {1, 0, 180, 10, 0, 0, 0, 0, 0},   {1, 1, 255, 255, 0, 0, 0, 0, 2}, {1, 2, 0, 0, 0, 0, 0, 0, 1},
+        {1, 3, 3, 77, 0, 0, 0, 0, 1},
         {2, 0, 64, 32, 50, 99, 0, 0, 0},  {2, 1, 1, 255, 255, 1, 0, 0, 2}, {2, 2, 0, 7, 3, 0, 0, 0, 1},
         {2, 0, 3, 0, 0, 9, 0, 0, 1},      {2, 3, 200, 1, 17, 0, 0, 0, 2},  {2, 0, 1, 2, 0, 1, 0, 0, 0},
         {4, 3},                           {10, 0, 64, 128, 64, 64, 0, 0},
