@@ -49,8 +49,9 @@ struct SwirlMaps {
     uint32_t slotsUsed;
     // Making one map: the twist and the rotation of each X^2 + Y^2 for that byte.
     std::array<float, swirlSquares> twist;         // w
-    std::array<double, swirlSquares> cosineTerm;   // r / |(X, Y)| cos w'
-    std::array<double, swirlSquares> sineTerm;     // r / |(X, Y)| sin w'
+    // r / |(X, Y)| cos w' and r / |(X, Y)| sin w', side by side: a pixel reads both, and the table is
+    // too large for the nearer caches.
+    std::array<std::array<double, 2>, swirlSquares> rotation;
 };
 
 // Tables of the code, not of the presentation: static storage rather than the Arena.
@@ -146,8 +147,12 @@ void makeSwirlMap(uint8_t twistByte, std::array<uint16_t, texturePixels>& source
                 static_cast<float>(128.0L + 128.0L * x87Cos(static_cast<long double>(t) * a * 2.0L * pi / 512.0L));
             const auto turn = static_cast<double>(w * (2.0L * pi / 256.0L));
             m.twist[square] = w;
-            m.cosineTerm[square] = g.toRadius[square] * static_cast<double>(x87Cos(turn));
-            m.sineTerm[square] = g.toRadius[square] * static_cast<double>(x87Sin(turn));
+            // Only the shortcut reads these, and it needs them close, not to the x87's last bit.
+            long double sine = 0.0L;
+            long double cosine = 0.0L;
+            x87SinCos(turn, sine, cosine);
+            m.rotation[square] = {g.toRadius[square] * static_cast<double>(cosine),
+                                  g.toRadius[square] * static_cast<double>(sine)};
         }
     });
     forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
@@ -159,8 +164,8 @@ void makeSwirlMap(uint8_t twistByte, std::array<uint16_t, texturePixels>& source
                 sources[i] = g.untwistedSource[i];
                 continue;
             }
-            const double c = m.cosineTerm[square];
-            const double s = m.sineTerm[square];
+            const double c = m.rotation[square][0];
+            const double s = m.rotation[square][1];
             int32_t xs = 0;
             int32_t ys = 0;
             if (clearlyTruncates(128.0 + X * c + Y * s, xs) && clearlyTruncates(128.0 + Y * c - X * s, ys)) {
