@@ -86,6 +86,10 @@ void* openerMain(void*)
     // Threads start in the mode of the one that made them; SDL's threads start in this one's.
     fpuDefaultMode();
     openDevice();
+    // SDL keeps its error text in storage of each thread that it frees only for threads of its own.
+    if (sdlLibrary().loaded) {
+        sdlLibrary().TLSCleanup();
+    }
     return nullptr;
 }
 

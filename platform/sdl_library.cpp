@@ -55,6 +55,7 @@ SdlLibrary load()
     bind(handle, sdl.OpenAudioDevice, "SDL_OpenAudioDevice", sdl);
     bind(handle, sdl.PauseAudioDevice, "SDL_PauseAudioDevice", sdl);
     bind(handle, sdl.CloseAudioDevice, "SDL_CloseAudioDevice", sdl);
+    bind(handle, sdl.TLSCleanup, "SDL_TLSCleanup", sdl);
     sdl.loaded = sdl.error.empty();
     return sdl;
 }
