@@ -1,6 +1,6 @@
-// base.h — the bottom of the house: the memory Arena, the shared random generator and the one way out.
-// Every other folder of the program may include it; it includes nothing of the program but the
-// platform.
+// base.h — the bottom of the house: the memory Arena, the shared random generator, the worker bands
+// and the one way out.  Every other folder of the program may include it; it includes nothing of the
+// program but the floating-point mode and the platform.
 //
 // The program ends only through `fatalExit`.  Every block of memory comes from the Arena: `allocOrDie`
 // hands one out or ends the program, so no caller ever tests an allocation.
@@ -77,3 +77,43 @@ struct RandomGenerator {
 extern RandomGenerator randomGenerator;
 
 uint32_t nextRandom();
+
+// ---------------------------------------------------------------------------------------------------
+// Worker bands: the start-up's heavy passes (texture operations, the engine's and the scenes' tables)
+// shared out over the CPUs.  A pass covers rows 0..255 and is cut into bands of 8 rows; a pass over
+// fewer rows maps its own onto these.  Bands must not start passes of their own.
+// ---------------------------------------------------------------------------------------------------
+
+inline constexpr uint32_t bandedRows = 256;
+
+// Runs rowBand(firstRow, endRow) over rows 0..255 in bands, on the worker threads where there are
+// any.  The bands are disjoint and every band's result depends only on its rows, so the outcome is the
+// same as one call over all rows.  Workers run in the floating-point mode of the thread that calls
+// forEachRowBand.
+void forEachRowBand(void (*rowBand)(const void* context, uint32_t firstRow, uint32_t endRow), const void* context);
+
+template <class F>
+void forEachRowBand(const F& rowBand)
+{
+    forEachRowBand(
+        [](const void* context, uint32_t firstRow, uint32_t endRow) {
+            (*static_cast<const F*>(context))(firstRow, endRow);
+        },
+        &rowBand);
+}
+
+// Runs rowBand(first, end) over items 0..count - 1 in the same bands: band [firstRow, endRow) of the
+// 256 rows takes items firstRow * count / 256 up to endRow * count / 256.
+template <class F>
+void forEachItemBand(uint32_t count, const F& itemBand)
+{
+    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
+        itemBand(firstRow * count / bandedRows, endRow * count / bandedRows);
+    });
+}
+
+// The worker threads running besides the caller: one fewer than the CPUs the process may use, at most
+// 7; 0 before the first forEachRowBand and after stopRowWorkers.
+unsigned rowWorkerCount();
+// Joins the worker threads (started again by the next forEachRowBand).
+void stopRowWorkers();

@@ -4,8 +4,8 @@
 // Startup/recording: a one-frame recording, from the spawn until the process has ended (the frame is
 // written when it is presented; the exit after it adds well under a millisecond).
 // Startup/terminal: the default run on a pseudo-terminal of 80 x 50 cells that answers like xterm (the
-// colour query, the device attributes, status requests), from the fork until the first frame's bytes
-// arrive; Escape then ends it, outside the timing.
+// colour query, the device attributes, status requests), from the fork until the last byte of the
+// first frame arrives; Escape then ends it, outside the timing.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -95,11 +95,13 @@ void answerQueries(int master, const std::string& written, size_t& answeredUpTo)
     answeredUpTo = at;
 }
 
-// Reads what the program writes, answering its queries, until its first frame follows the switch into
-// the picture (the alternate screen); false if it ends first.
+// Reads what the program writes, answering its queries, until its first frame after the switch into
+// the picture (the alternate screen) is complete: every frame is one synchronized update, so that is
+// the first end of one.  False if the program ends first.
 bool readUntilFirstFrame(int master)
 {
     const std::string enterPicture = "\x1b[?1049h";
+    const std::string endOfFrame = "\x1b[?2026l";
     std::string seen;
     size_t answered = 0;
     size_t pictureAt = std::string::npos;
@@ -118,8 +120,7 @@ bool readUntilFirstFrame(int master)
         if (pictureAt == std::string::npos) {
             pictureAt = seen.find(enterPicture);
         }
-        // A frame is kilobytes of cells.
-        if (pictureAt != std::string::npos && seen.size() > pictureAt + 1024) {
+        if (pictureAt != std::string::npos && seen.find(endOfFrame, pictureAt) != std::string::npos) {
             return true;
         }
     }

@@ -1,7 +1,7 @@
 // glow.cpp — glow sprites: a coloured light blob at a 3D point, sorted with the faces of its World and
 // added onto the FrameBuffer as a soft round picture scaled with distance.
 #include <algorithm>
-#include <utility>
+#include <array>
 #include <cstddef>
 
 #include "base/base.h"
@@ -67,35 +67,45 @@ void buildGlowImages()
         image.pixels = allocArrayOrDie<PixelRGB>(glowImageSide * glowImageSide);
     }
     constexpr double oneOver256 = 1.0 / 256.0;
-    constexpr int32_t last = glowImageSide - 1;
+    constexpr int32_t half = glowImageSide / 2;
     // The value depends only on (x - 127.5)^2 + (y - 127.5)^2, which the eight mirror images of a
     // pixel share exactly (half-integer squares are exact in extended precision): each is worked out
-    // once, for x >= y in one quarter, and written to all eight places.
-    for (int32_t y = glowImageSide / 2; y < glowImageSide; ++y) {
-        for (int32_t x = y; x < glowImageSide; ++x) {
-            const long double dx = x - 127.5L;
-            const long double dy = y - 127.5L;
-            auto d = static_cast<float>(x87Sqrt(dx * dx + dy * dy));
-            if (d > 128.0f) {
-                d = 128.0f;
+    // once, for x >= y in one quarter, and the images are then written row by row from that quarter.
+    // A band of rows y writes [y][x] and [x][y] for x >= y: no other band writes those.
+    std::array<std::array<uint8_t, half>, half> quarter;  // [y - 128][x - 128]
+    forEachItemBand(half, [&](uint32_t first, uint32_t end) {
+        for (auto y = static_cast<int32_t>(half + first); y < static_cast<int32_t>(half + end); ++y) {
+            for (int32_t x = y; x < glowImageSide; ++x) {
+                const long double dx = x - 127.5L;
+                const long double dy = y - 127.5L;
+                auto d = static_cast<float>(x87Sqrt(dx * dx + dy * dy));
+                if (d > 128.0f) {
+                    d = 128.0f;
+                }
+                // Full brightness out to about 22.4 texels, then down the sine to 0 at distance 128.
+                const int32_t o =
+                    std::clamp(truncToInt32(350.0L - 350.0L * x87Sin(wide(d) * pi * oneOver256)), 0, 255);
+                quarter[static_cast<size_t>(y - half)][static_cast<size_t>(x - half)] = static_cast<uint8_t>(o);
+                quarter[static_cast<size_t>(x - half)][static_cast<size_t>(y - half)] = static_cast<uint8_t>(o);
             }
-            // Full brightness out to about 22.4 texels, then down the sine to 0 at distance 128.
-            const int32_t o = std::clamp(truncToInt32(350.0L - 350.0L * x87Sin(wide(d) * pi * oneOver256)), 0, 255);
-            const auto value = static_cast<uint32_t>(o);
-            for (size_t colour = 0; colour < 6; ++colour) {
-                const uint32_t channels = channelsOfColour[colour];
-                const PixelRGB pixel = ((channels & 4) != 0 ? value << 16 : 0) | ((channels & 2) != 0 ? value << 8 : 0) |
-                                       ((channels & 1) != 0 ? value : 0);
-                PixelRGB* image = engine3d.glowImages[colour].pixels;
-                for (const auto& [column, row] : {std::pair{x, y}, std::pair{y, x}}) {
-                    image[row * glowImageSide + column] = pixel;
-                    image[row * glowImageSide + (last - column)] = pixel;
-                    image[(last - row) * glowImageSide + column] = pixel;
-                    image[(last - row) * glowImageSide + (last - column)] = pixel;
+        }
+    });
+    // Pixel x of the image lies at distance index x - 128 or 127 - x from the centre line.
+    const auto fromCentre = [](int32_t i) { return static_cast<size_t>(i >= half ? i - half : half - 1 - i); };
+    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
+        for (size_t colour = 0; colour < 6; ++colour) {
+            const uint32_t channels = channelsOfColour[colour];
+            const PixelRGB spread = ((channels & 4) != 0 ? 0x10000u : 0) | ((channels & 2) != 0 ? 0x100u : 0) |
+                                    ((channels & 1) != 0 ? 1u : 0);
+            PixelRGB* image = engine3d.glowImages[colour].pixels;
+            for (auto y = static_cast<int32_t>(firstRow); y < static_cast<int32_t>(endRow); ++y) {
+                const std::array<uint8_t, half>& row = quarter[fromCentre(y)];
+                for (int32_t x = 0; x < glowImageSide; ++x) {
+                    image[y * glowImageSide + x] = row[fromCentre(x)] * spread;
                 }
             }
         }
-    }
+    });
 }
 
 void drawGlow(const Mesh* mesh, PixelRGB* destination)

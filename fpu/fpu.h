@@ -58,6 +58,13 @@ inline long double x87Cos(long double x)
     return x;
 }
 
+// fsincos: both at once, in the time of one.  Nothing promises that its results equal fsin's and
+// fcos's to the last bit, so it serves only values that need to be close, never an exact path.
+inline void x87SinCos(long double x, long double& sine, long double& cosine)
+{
+    asm("fsincos" : "=t"(cosine), "=u"(sine) : "0"(x));
+}
+
 // fsqrt: correctly rounded in the current mode.
 inline long double x87Sqrt(long double x)
 {

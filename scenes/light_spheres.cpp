@@ -40,12 +40,14 @@ void initLightSpheres()
 {
     // The light pattern repeats three times over the height, squeezed to a third.
     const PixelRGB* source = textures.introTextures[4];
-    lightSpheres.lightTexture = allocArrayOrDie<PixelRGB>(texturePixels);
-    for (uint32_t y = 0; y < textureSide; ++y) {
-        for (uint32_t x = 0; x < textureSide; ++x) {
-            lightSpheres.lightTexture[y * textureSide + x] = source[(3 * y % textureSide) * textureSide + x] & 255;
+    PixelRGB* light = lightSpheres.lightTexture = allocArrayOrDie<PixelRGB>(texturePixels);
+    forEachRowBand([=](uint32_t firstRow, uint32_t endRow) {
+        for (uint32_t y = firstRow; y < endRow; ++y) {
+            for (uint32_t x = 0; x < textureSide; ++x) {
+                light[y * textureSide + x] = source[(3 * y % textureSide) * textureSide + x] & 255;
+            }
         }
-    }
+    });
     // Pixels the light world does not cover keep their light from earlier frames, and none before the
     // first: the buffer starts black, whatever memory the Arena hands out.
     lightSpheres.lightBuffer = allocArrayOrDie<PixelRGB>(frameWidth * frameHeight);

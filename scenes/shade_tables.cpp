@@ -89,41 +89,45 @@ void buildSphereHitTable()
     // The rays of mirrored pixels differ only in the signs of their x and y (every step below is odd in
     // them, and truncation too), so one quarter of the screen is worked out and mirrored into the rest.
     SphereHit* table = shadeEffects.sphereHitTable;
-    for (int32_t i = 0; i < frameHeight / 2; ++i) {
-        for (int32_t j = 0; j < frameWidth / 2; ++j) {
-            std::array<double, 3> d = {static_cast<double>((j - 79.5L) * 8), static_cast<double>((i - 49.5L) * 8),
-                                       256.0};
-            normalizeVector(d);
-            // b = 2 (O . D) with O = (0, 0, -5); c = |O|^2 - 200.
-            const auto b = static_cast<double>(2 * (eyeZ * d[2]));
-            const long double c = eyeZ * eyeZ - sphereRadiusSquared;
-            const long double bl = b;
-            const auto s = static_cast<double>(x87Sqrt(bl * bl - 4 * c));
-            const auto t1 = static_cast<double>((s - bl) * 0.5L);
-            const auto t2 = static_cast<double>((-bl - s) * 0.5L);
-            // The larger root: the eye is inside, so that is where the ray leaves ahead of it.
-            const long double t = t1 > t2 ? t1 : t2;
-            const auto px = static_cast<double>(0.0L + t * d[0]);
-            const auto py = static_cast<double>(0.0L + t * d[1]);
-            const auto pz = static_cast<double>(eyeZ + t * d[2]);
-            const SphereHit hit{truncToInt32(px * 4096.0L), truncToInt32(py * 4096.0L), truncToInt32(pz * 4096.0L)};
-            const int32_t mirroredRow = frameHeight - 1 - i;
-            const int32_t mirroredColumn = frameWidth - 1 - j;
-            table[i * frameWidth + j] = hit;
-            table[i * frameWidth + mirroredColumn] = {-hit.x, hit.y, hit.z};
-            table[mirroredRow * frameWidth + j] = {hit.x, -hit.y, hit.z};
-            table[mirroredRow * frameWidth + mirroredColumn] = {-hit.x, -hit.y, hit.z};
+    forEachItemBand(frameHeight / 2, [&](uint32_t firstRow, uint32_t endRow) {
+        for (auto i = static_cast<int32_t>(firstRow); i < static_cast<int32_t>(endRow); ++i) {
+            for (int32_t j = 0; j < frameWidth / 2; ++j) {
+                std::array<double, 3> d = {static_cast<double>((j - 79.5L) * 8), static_cast<double>((i - 49.5L) * 8),
+                                           256.0};
+                normalizeVector(d);
+                // b = 2 (O . D) with O = (0, 0, -5); c = |O|^2 - 200.
+                const auto b = static_cast<double>(2 * (eyeZ * d[2]));
+                const long double c = eyeZ * eyeZ - sphereRadiusSquared;
+                const long double bl = b;
+                const auto s = static_cast<double>(x87Sqrt(bl * bl - 4 * c));
+                const auto t1 = static_cast<double>((s - bl) * 0.5L);
+                const auto t2 = static_cast<double>((-bl - s) * 0.5L);
+                // The larger root: the eye is inside, so that is where the ray leaves ahead of it.
+                const long double t = t1 > t2 ? t1 : t2;
+                const auto px = static_cast<double>(0.0L + t * d[0]);
+                const auto py = static_cast<double>(0.0L + t * d[1]);
+                const auto pz = static_cast<double>(eyeZ + t * d[2]);
+                const SphereHit hit{truncToInt32(px * 4096.0L), truncToInt32(py * 4096.0L), truncToInt32(pz * 4096.0L)};
+                const int32_t mirroredRow = frameHeight - 1 - i;
+                const int32_t mirroredColumn = frameWidth - 1 - j;
+                table[i * frameWidth + j] = hit;
+                table[i * frameWidth + mirroredColumn] = {-hit.x, hit.y, hit.z};
+                table[mirroredRow * frameWidth + j] = {hit.x, -hit.y, hit.z};
+                table[mirroredRow * frameWidth + mirroredColumn] = {-hit.x, -hit.y, hit.z};
+            }
         }
-    }
+    });
 }
 
 void buildSinCosTables()
 {
-    for (uint32_t i = 0; i < angleSteps; ++i) {
-        const long double angle = static_cast<long double>(i) * angleStep;
-        shadeEffects.sinTable[i] = static_cast<double>(x87Sin(angle));
-        shadeEffects.cosTable[i] = static_cast<double>(x87Cos(angle));
-    }
+    forEachItemBand(angleSteps, [](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            const long double angle = static_cast<long double>(i) * angleStep;
+            shadeEffects.sinTable[i] = static_cast<double>(x87Sin(angle));
+            shadeEffects.cosTable[i] = static_cast<double>(x87Cos(angle));
+        }
+    });
 }
 
 void initShadeEffects()

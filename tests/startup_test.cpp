@@ -61,6 +61,19 @@ TEST(FloatingPoint, CosineOfPiIsTheX87sNotTheLibrarys)
     EXPECT_EQ(x87Asin(0.0L), 0.0L);
 }
 
+// The pair comes back in the right order (the instruction leaves the cosine on top) and close to the
+// single instructions' results.
+TEST(FloatingPoint, SineAndCosineTogetherAreCloseToEachAlone)
+{
+    for (const long double x : {0.0L, 0.5L, 1.0L, 2.5L, -3.0L, 6.2L}) {
+        long double sine = 0.0L;
+        long double cosine = 0.0L;
+        x87SinCos(x, sine, cosine);
+        EXPECT_NEAR(static_cast<double>(sine), static_cast<double>(x87Sin(x)), 1e-15) << static_cast<double>(x);
+        EXPECT_NEAR(static_cast<double>(cosine), static_cast<double>(x87Cos(x)), 1e-15) << static_cast<double>(x);
+    }
+}
+
 // How the power is formed (fyl2x, f2xm1, fscale) decides its last bits, and those may differ between
 // processors: the values are checked to fifteen digits, not to the bit.
 TEST(FloatingPoint, PowAgreesWithThePowerFunctionAndIsZeroWithoutABase)

@@ -1,5 +1,6 @@
 // texgen_reference.h — the operations whose fast versions take shortcuts (tables of values that depend
-// on a row, a column, a channel value or a radius; planes for the blur; threads), written the plain way:
+// on a row, a column, a channel value or a radius; planes for the blur; the plasma's generator jumped
+// ahead; threads), written the plain way:
 // every formula evaluated per pixel, in the order it is stated.  The tests check that the fast versions
 // give the same bits; the benchmark times both.
 #pragma once
@@ -20,6 +21,49 @@ inline long double waveArgument(uint32_t i, uint32_t phase, uint32_t halfPeriod)
 inline PixelRGB withChannel(PixelRGB p, uint32_t shift, uint32_t v)
 {
     return (p & (0xFFFFFFu - (0xFFu << shift))) | v << shift;
+}
+
+// Diamond-square with one generator stepped draw by draw, every cell in the order the passes visit them.
+inline void opPlasma(TextureInstruction in, PixelRGB* target)
+{
+    uint8_t* map = textureGenerator.plasmaMap.data();
+    auto m = [map](uint32_t y, uint32_t x) -> uint8_t& { return map[(y & 255) << 8 | (x & 255)]; };
+    uint32_t state = in[3] * 257u;
+    auto draw = [&state](int32_t k) {
+        state = state * 22695477u + 1u;
+        return static_cast<int16_t>(state >> 16) * k;
+    };
+    auto cell = [](uint32_t a, uint32_t b, uint32_t c, uint32_t d, int32_t r) {
+        const int32_t t = 2 + static_cast<int32_t>(a + b + c + d) + r;
+        return static_cast<uint8_t>(t >= 0 && t < 1024 ? t / 4 : 0);
+    };
+    m(0, 0) = static_cast<uint8_t>(draw(1));
+    int32_t a = in[2] * 64;
+    for (uint32_t step = 256, h = 128; step >= 2; step /= 2, h /= 2, a /= 2) {
+        for (uint32_t y = 0; y < 256; y += step) {
+            for (uint32_t x = 0; x < 256; x += step) {
+                const int32_t r = draw(3 * a) >> 16;
+                m(y + h, x + h) = cell(m(y, x), m(y + step, x), m(y, x + step), m(y + step, x + step), r);
+            }
+        }
+        for (uint32_t y = 0; y < 256; y += step) {
+            for (uint32_t x = 0; x < 256; x += step) {
+                const int32_t r = draw(a) >> 16;
+                m(y + h, x) = cell(m(y, x), m(y + h, x - h), m(y + h, x + h), m(y + step, x), r);
+            }
+        }
+        for (uint32_t y = 0; y < 256; y += step) {
+            for (uint32_t x = 0; x < 256; x += step) {
+                const int32_t r = draw(a) >> 16;
+                m(y, x + h) = cell(m(y, x), m(y - h, x + h), m(y, x + step), m(y + h, x + h), r);
+            }
+        }
+    }
+    textureGenerator.plasmaRandomState = state;
+    const uint32_t shift = 16 - 8 * in[8];
+    for (uint32_t i = 0; i < texturePixels; ++i) {
+        target[i] = withChannel(target[i], shift, map[i]);
+    }
 }
 
 inline void opSinePattern(TextureInstruction in, PixelRGB* target)
@@ -150,6 +194,7 @@ inline void opChannelRange(TextureInstruction in, PixelRGB* target)
 inline TextureOperation operation(uint8_t opcode)
 {
     switch (opcode) {
+    case 1: return opPlasma;
     case 2: return opSinePattern;
     case 4: return opRadialGradient;
     case 10: return opWaveWarp;

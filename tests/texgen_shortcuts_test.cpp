@@ -46,6 +46,8 @@ void expectSameAsReference(const Instruction& instruction, uint32_t seed)
 TEST_F(TexgenShortcuts, OperationsOnVariedParameters)
 {
     const Instruction cases[] = {
+        {1, 0, 180, 10, 0, 0, 0, 0, 0},   {1, 1, 255, 255, 0, 0, 0, 0, 2}, {1, 2, 0, 0, 0, 0, 0, 0, 1},
+        {1, 3, 3, 77, 0, 0, 0, 0, 1},
         {2, 0, 64, 32, 50, 99, 0, 0, 0},  {2, 1, 1, 255, 255, 1, 0, 0, 2}, {2, 2, 0, 7, 3, 0, 0, 0, 1},
         {2, 0, 3, 0, 0, 9, 0, 0, 1},      {2, 3, 200, 1, 17, 0, 0, 0, 2},  {2, 0, 1, 2, 0, 1, 0, 0, 0},
         {4, 3},                           {10, 0, 64, 128, 64, 64, 0, 0},
@@ -122,6 +124,24 @@ TEST_F(TexgenShortcuts, SwirlMapOfEveryTwistTheScriptsUseMatchesThePlainSwirlAtE
         }
         EXPECT_EQ(differences, 0u) << "twist " << int(twist) << ": first at (" << first % 256 << ", " << first / 256
                                    << ") takes pixel " << layer(0)[first] << ", the plain swirl " << plain[first];
+    }
+}
+
+// The same for every twist byte there is: the maps' shortcut decides a pixel only where its value lies
+// clearly away from a whole number, and a margin too narrow for the shortcut's error shows up here.
+TEST_F(TexgenShortcuts, SwirlMapOfEveryTwistByteMatchesThePlainSwirlAtEveryPixel)
+{
+    std::vector<PixelRGB> indices(texturePixels);
+    std::iota(indices.begin(), indices.end(), PixelRGB{0});
+    for (uint32_t twist = 0; twist < 256; ++twist) {
+        const Instruction instruction = {12, 0, static_cast<uint8_t>(twist)};
+        const TextureInstruction bytes(instruction.data(), instruction.size());
+        std::memcpy(layer(0), indices.data(), textureBytes);
+        reference::opSwirl(bytes, layer(0));
+        const std::vector<PixelRGB> plain(layer(0), layer(0) + texturePixels);
+        std::memcpy(layer(0), indices.data(), textureBytes);
+        opSwirl(bytes, layer(0));
+        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), layer(0))) << "twist " << twist;
     }
 }
 

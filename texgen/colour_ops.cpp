@@ -12,18 +12,22 @@ namespace {
 // Applies a per-value table to each of red, green and blue; the top byte stays.
 void mapColours(PixelRGB* layer, const std::array<uint8_t, 256>& table)
 {
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        const PixelRGB p = layer[i];
-        layer[i] = (p & 0xFF000000u) | mapChannels(p, table.data());
-    }
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            const PixelRGB p = layer[i];
+            layer[i] = (p & 0xFF000000u) | mapChannels(p, table.data());
+        }
+    });
 }
 
 // Writes channel shift of every pixel with table[its own value] (the top byte becomes 0).
 void mapChannel(PixelRGB* layer, uint32_t shift, const std::array<uint8_t, 256>& table)
 {
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        layer[i] = withChannel(layer[i], shift, table[channelOf(layer[i], shift)]);
-    }
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            layer[i] = withChannel(layer[i], shift, table[channelOf(layer[i], shift)]);
+        }
+    });
 }
 
 const uint8_t* lightRow(uint32_t s)
@@ -34,13 +38,15 @@ const uint8_t* lightRow(uint32_t s)
 // Steps 1 and 3 of the exchange: channel a of the target := channel b of source, by way of staging.
 void stageAndWriteChannel(PixelRGB* target, uint32_t shiftA, const PixelRGB* source, uint32_t shiftB)
 {
+    // Every pixel reads and writes only its own index, so a band does both steps for its pixels (the
+    // source may be the target itself).
     PixelRGB* staging = textureGenerator.stagingBuffer;
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        staging[i] = channelOf(source[i], shiftB) << shiftA;
-    }
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        target[i] = withChannel(target[i], shiftA, staging[i] >> shiftA);
-    }
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            staging[i] = channelOf(source[i], shiftB) << shiftA;
+            target[i] = withChannel(target[i], shiftA, staging[i] >> shiftA);
+        }
+    });
 }
 
 }  // namespace
@@ -54,26 +60,31 @@ void opSwapChannels(TextureInstruction instruction, PixelRGB* targetLayer)
     PixelRGB* staging = textureGenerator.stagingBuffer;
     PixelRGB* swap = textureGenerator.swapBuffer;
     // Both sources are saved before either layer is written, so the exchange works within one layer.
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        staging[i] = channelOf(other[i], shiftB) << shiftA;
-    }
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        swap[i] = channelOf(targetLayer[i], shiftA) << shiftB;
-    }
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = withChannel(targetLayer[i], shiftA, staging[i] >> shiftA);
-    }
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        other[i] = withChannel(other[i], shiftB, swap[i] >> shiftB);
-    }
+    // Each index is read and written only by its own band, so a band does the four steps in turn.
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            staging[i] = channelOf(other[i], shiftB) << shiftA;
+        }
+        for (uint32_t i = first; i < end; ++i) {
+            swap[i] = channelOf(targetLayer[i], shiftA) << shiftB;
+        }
+        for (uint32_t i = first; i < end; ++i) {
+            targetLayer[i] = withChannel(targetLayer[i], shiftA, staging[i] >> shiftA);
+        }
+        for (uint32_t i = first; i < end; ++i) {
+            other[i] = withChannel(other[i], shiftB, swap[i] >> shiftB);
+        }
+    });
 }
 
 void opChannelToGrey(TextureInstruction instruction, PixelRGB* targetLayer)
 {
     const uint32_t shift = channelShift(ChannelToGreyParameters::of(instruction).channel);
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = channelOf(targetLayer[i], shift) * 0x010101u;
-    }
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            targetLayer[i] = channelOf(targetLayer[i], shift) * 0x010101u;
+        }
+    });
 }
 
 void opCopyChannel(TextureInstruction instruction, PixelRGB* targetLayer)
@@ -90,16 +101,18 @@ void opCrossFade(TextureInstruction instruction, PixelRGB* targetLayer)
     const uint8_t* own = lightRow(w);
     const uint8_t* others = lightRow(127 - w);
     const PixelRGB* other = textureGenerator.layers[fade.otherLayer];
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        const PixelRGB p = targetLayer[i];
-        const PixelRGB q = other[i];
-        PixelRGB result = p & 0xFF000000u;
-        for (uint32_t shift = 0; shift <= 16; shift += 8) {
-            // Each term is truncated on its own, so the sum never exceeds 255.
-            result |= static_cast<PixelRGB>(own[channelOf(p, shift)] + others[channelOf(q, shift)]) << shift;
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            const PixelRGB p = targetLayer[i];
+            const PixelRGB q = other[i];
+            PixelRGB result = p & 0xFF000000u;
+            for (uint32_t shift = 0; shift <= 16; shift += 8) {
+                // Each term is truncated on its own, so the sum never exceeds 255.
+                result |= static_cast<PixelRGB>(own[channelOf(p, shift)] + others[channelOf(q, shift)]) << shift;
+            }
+            targetLayer[i] = result;
         }
-        targetLayer[i] = result;
-    }
+    });
 }
 
 void opContrast(TextureInstruction instruction, PixelRGB* targetLayer)
@@ -116,9 +129,11 @@ void opContrast(TextureInstruction instruction, PixelRGB* targetLayer)
 
 void opInvert(TextureInstruction, PixelRGB* targetLayer)
 {
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = ~targetLayer[i];
-    }
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            targetLayer[i] = ~targetLayer[i];
+        }
+    });
 }
 
 void opLightByLayer(TextureInstruction instruction, PixelRGB* targetLayer)
@@ -126,17 +141,21 @@ void opLightByLayer(TextureInstruction instruction, PixelRGB* targetLayer)
     const LightByLayerParameters p = LightByLayerParameters::of(instruction);
     const PixelRGB* source = textureGenerator.layers[p.lightLayer];
     const uint32_t shift = channelShift(p.lightChannel);
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = mapChannels(targetLayer[i], lightRow(channelOf(source[i], shift)));
-    }
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            targetLayer[i] = mapChannels(targetLayer[i], lightRow(channelOf(source[i], shift)));
+        }
+    });
 }
 
 void opLightLevel(TextureInstruction instruction, PixelRGB* targetLayer)
 {
     const uint8_t* row = lightRow(LightLevelParameters::of(instruction).level);
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = (targetLayer[i] & 0xFF000000u) | mapChannels(targetLayer[i], row);
-    }
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            targetLayer[i] = (targetLayer[i] & 0xFF000000u) | mapChannels(targetLayer[i], row);
+        }
+    });
 }
 
 void opCosineCurve(TextureInstruction instruction, PixelRGB* targetLayer)

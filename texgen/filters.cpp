@@ -53,15 +53,17 @@ void opEmboss(TextureInstruction instruction, PixelRGB* targetLayer)
 {
     const uint32_t k2 = EmbossParameters::of(instruction).offset * 257u;
     PixelRGB* staging = textureGenerator.stagingBuffer;
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        const auto t = static_cast<int32_t>(channelOf(targetLayer[(i + k2) & 0xFFFF], 16));
-        PixelRGB result = staging[i] & 0xFF000000u;
-        for (uint32_t shift = 0; shift <= 16; shift += 8) {
-            const int32_t v = t - static_cast<int32_t>(channelOf(targetLayer[i], shift));
-            result |= static_cast<PixelRGB>(v > 0 ? v : 0) << shift;
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            const auto t = static_cast<int32_t>(channelOf(targetLayer[(i + k2) & 0xFFFF], 16));
+            PixelRGB result = staging[i] & 0xFF000000u;
+            for (uint32_t shift = 0; shift <= 16; shift += 8) {
+                const int32_t v = t - static_cast<int32_t>(channelOf(targetLayer[i], shift));
+                result |= static_cast<PixelRGB>(v > 0 ? v : 0) << shift;
+            }
+            staging[i] = result;
         }
-        staging[i] = result;
-    }
+    });
     copyLayer(targetLayer, staging);
 }
 
@@ -73,16 +75,21 @@ void opBlur(TextureInstruction instruction, PixelRGB* targetLayer)
     const uint32_t passes = BlurParameters::of(instruction).passes;
     Lanes* in = blurBuffers.a.data();
     Lanes* out = blurBuffers.b.data();
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        in[i] = spread(targetLayer[i]);
-    }
+    forEachPixelBand([=](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            in[i] = spread(targetLayer[i]);
+        }
+    });
     for (uint32_t pass = 0; pass < passes; ++pass) {
         forEachRowBand([in, out](uint32_t firstRow, uint32_t endRow) { blurRows(in, out, firstRow, endRow); });
         std::swap(in, out);
     }
+    // The packed result goes to both buffers in one pass: what the staged copy would give.
     PixelRGB* staging = textureGenerator.stagingBuffer;
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        staging[i] = (staging[i] & 0xFF000000u) | gather(in[i]);
-    }
-    copyLayer(targetLayer, staging);
+    forEachPixelBand([=](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            staging[i] = (staging[i] & 0xFF000000u) | gather(in[i]);
+            targetLayer[i] = staging[i];
+        }
+    });
 }

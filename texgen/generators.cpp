@@ -11,19 +11,43 @@ namespace {
 
 // plasmaRandomState := plasmaRandomState * 22695477 + 1; returns the new state's bits 16..31 as a
 // signed 16-bit number s, times k.  |s * k| < 2^31 for every k the format allows (3 * 255 * 64).
-int32_t nextPlasmaRandom(int32_t k)
+int32_t nextPlasmaRandom(uint32_t& state, int32_t k)
 {
-    uint32_t& state = textureGenerator.plasmaRandomState;
     state = state * 22695477u + 1u;
     const auto s = static_cast<int16_t>(state >> 16);
     return s * k;
 }
 
 // floor(s * k / 65536) for the next s: -k/2 up to below k/2.
-int32_t displacement(int32_t k)
+int32_t displacement(uint32_t& state, int32_t k)
 {
-    return nextPlasmaRandom(k) >> 16;
+    return nextPlasmaRandom(state, k) >> 16;
 }
+
+// n steps of the plasma generator at once.  A step is the affine map x -> 22695477 x + 1 (mod 2^32),
+// so n of them are one such map, found by squaring: the draws of a pass can be shared out in bands,
+// each starting from the state that the draws before it would have left.
+struct PlasmaJump {
+    uint32_t multiplier = 1;
+    uint32_t increment = 0;
+
+    static PlasmaJump of(uint32_t n)
+    {
+        PlasmaJump jump;
+        PlasmaJump power{22695477u, 1u};
+        for (; n != 0; n >>= 1) {
+            if ((n & 1) != 0) {
+                jump = {jump.multiplier * power.multiplier, jump.increment * power.multiplier + power.increment};
+            }
+            power = {power.multiplier * power.multiplier, power.increment * power.multiplier + power.increment};
+        }
+        return jump;
+    }
+    uint32_t operator()(uint32_t state) const
+    {
+        return state * multiplier + increment;
+    }
+};
 
 // 2 + the four cells + R, quartered; any sum outside 0..1023 gives a black cell, not a clamped one.
 uint8_t plasmaCell(uint32_t a, uint32_t b, uint32_t c, uint32_t d, int32_t r)
@@ -32,34 +56,54 @@ uint8_t plasmaCell(uint32_t a, uint32_t b, uint32_t c, uint32_t d, int32_t r)
     return t >= 0 && t < 1024 ? static_cast<uint8_t>(t / 4) : 0;
 }
 
+// One pass of a level: cell(y, x, state) for every (y, x) on the grid of the step, in row order, each
+// taking the next draw of the generator.  A pass writes only its own cells and reads cells of earlier
+// passes, so its rows of cells go in bands once there are enough of them to be worth it.
+template <class Cell>
+void plasmaPass(uint32_t step, uint32_t& state, const Cell& cell)
+{
+    const uint32_t side = 256 / step;
+    const uint32_t start = state;
+    const auto cellRows = [&](uint32_t firstRow, uint32_t endRow) {
+        uint32_t s = PlasmaJump::of(firstRow * side)(start);
+        for (uint32_t row = firstRow; row < endRow; ++row) {
+            for (uint32_t column = 0; column < side; ++column) {
+                cell(row * step, column * step, s);
+            }
+        }
+    };
+    if (side < 64) {
+        cellRows(0, side);
+    } else {
+        forEachRowBand([&](uint32_t firstRow, uint32_t endRow) { cellRows(firstRow * side / 256, endRow * side / 256); });
+    }
+    state = PlasmaJump::of(side * side)(start);
+}
+
 // Diamond-square on the 256 x 256 torus; coordinates are 8-bit so every sum wraps by itself.
 void fillPlasma(int32_t amplitude, uint32_t seed)
 {
     TextureGenerator& g = textureGenerator;
-    auto m = [&](uint32_t y, uint32_t x) -> uint8_t& { return g.plasmaMap[(y & 255) << 8 | (x & 255)]; };
-    g.plasmaRandomState = seed;
-    m(0, 0) = static_cast<uint8_t>(nextPlasmaRandom(1));
+    uint8_t* map = g.plasmaMap.data();
+    const auto m = [map](uint32_t y, uint32_t x) -> uint8_t& { return map[(y & 255) << 8 | (x & 255)]; };
+    uint32_t state = seed;
+    m(0, 0) = static_cast<uint8_t>(nextPlasmaRandom(state, 1));
     int32_t a = amplitude;
     for (uint32_t step = 256, h = 128; step >= 2; step /= 2, h /= 2, a /= 2) {
-        for (uint32_t y = 0; y < 256; y += step) {
-            for (uint32_t x = 0; x < 256; x += step) {
-                const int32_t r = displacement(3 * a);
-                m(y + h, x + h) = plasmaCell(m(y, x), m(y + step, x), m(y, x + step), m(y + step, x + step), r);
-            }
-        }
-        for (uint32_t y = 0; y < 256; y += step) {
-            for (uint32_t x = 0; x < 256; x += step) {
-                const int32_t r = displacement(a);
-                m(y + h, x) = plasmaCell(m(y, x), m(y + h, x - h), m(y + h, x + h), m(y + step, x), r);
-            }
-        }
-        for (uint32_t y = 0; y < 256; y += step) {
-            for (uint32_t x = 0; x < 256; x += step) {
-                const int32_t r = displacement(a);
-                m(y, x + h) = plasmaCell(m(y, x), m(y - h, x + h), m(y, x + step), m(y + h, x + h), r);
-            }
-        }
+        plasmaPass(step, state, [=](uint32_t y, uint32_t x, uint32_t& s) {
+            const int32_t r = displacement(s, 3 * a);
+            m(y + h, x + h) = plasmaCell(m(y, x), m(y + step, x), m(y, x + step), m(y + step, x + step), r);
+        });
+        plasmaPass(step, state, [=](uint32_t y, uint32_t x, uint32_t& s) {
+            const int32_t r = displacement(s, a);
+            m(y + h, x) = plasmaCell(m(y, x), m(y + h, x - h), m(y + h, x + h), m(y + step, x), r);
+        });
+        plasmaPass(step, state, [=](uint32_t y, uint32_t x, uint32_t& s) {
+            const int32_t r = displacement(s, a);
+            m(y, x + h) = plasmaCell(m(y, x), m(y - h, x + h), m(y, x + step), m(y + h, x + h), r);
+        });
     }
+    g.plasmaRandomState = state;
 }
 
 // A value as trunc(value) and the rest, value - trunc(value), which has the value's sign and is exact:
@@ -82,9 +126,12 @@ void opPlasma(TextureInstruction instruction, PixelRGB* targetLayer)
     const PlasmaParameters p = PlasmaParameters::of(instruction);
     fillPlasma(p.roughness * 64, p.seed * 257u);
     const uint32_t shift = channelShift(p.channel);
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = withChannel(targetLayer[i], shift, textureGenerator.plasmaMap[i]);
-    }
+    const uint8_t* map = textureGenerator.plasmaMap.data();
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            targetLayer[i] = withChannel(targetLayer[i], shift, map[i]);
+        }
+    });
 }
 
 void opSinePattern(TextureInstruction instruction, PixelRGB* targetLayer)
@@ -93,10 +140,12 @@ void opSinePattern(TextureInstruction instruction, PixelRGB* targetLayer)
     // 127 + the horizontal term depends only on the column, the vertical term only on the row.
     std::array<WholeAndFraction, 256> columnTerm;
     std::array<WholeAndFraction, 256> rowTerm;
-    for (uint32_t i = 0; i < 256; ++i) {
-        columnTerm[i] = WholeAndFraction::of(127.0L + 63.0L * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX)));
-        rowTerm[i] = WholeAndFraction::of(63.0L * x87Sin(waveArgument(i, p.phaseY, p.halfPeriodY)));
-    }
+    forEachRowBand([&](uint32_t first, uint32_t end) {  // 512 sines: the terms are shared out like rows
+        for (uint32_t i = first; i < end; ++i) {
+            columnTerm[i] = WholeAndFraction::of(127.0L + 63.0L * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX)));
+            rowTerm[i] = WholeAndFraction::of(63.0L * x87Sin(waveArgument(i, p.phaseY, p.halfPeriodY)));
+        }
+    });
     // A pixel is trunc(c + r), c the column's term (64..190) and r the row's (-63..63).  The sum is at
     // least 1, and rounded toward zero it truncates to the floor of the exact sum (the whole number
     // below is representable).  With c = cw + cf and r = rw + rf (whole parts, and fractions of the
@@ -150,18 +199,22 @@ void opRadialGradient(TextureInstruction, PixelRGB* targetLayer)
         }
         return table;
     }();
-    for (int32_t y = 0; y < 256; ++y) {
-        for (int32_t x = 0; x < 256; ++x) {
-            const uint32_t s = static_cast<uint32_t>((x - 128) * (x - 128) + (y - 128) * (y - 128));
-            targetLayer[y << 8 | x] = valueOfSquare[s] * 0x010101u;
+    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
+        for (auto y = static_cast<int32_t>(firstRow); y < static_cast<int32_t>(endRow); ++y) {
+            for (int32_t x = 0; x < 256; ++x) {
+                const uint32_t s = static_cast<uint32_t>((x - 128) * (x - 128) + (y - 128) * (y - 128));
+                targetLayer[y << 8 | x] = valueOfSquare[s] * 0x010101u;
+            }
         }
-    }
+    });
 }
 
 void opPicture(TextureInstruction instruction, PixelRGB* targetLayer)
 {
     const PictureParameters p = PictureParameters::of(instruction);
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        targetLayer[i] = (p.bits[i >> 3] >> (i & 7) & 1) != 0 ? p.setColour : p.clearColour;
-    }
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            targetLayer[i] = (p.bits[i >> 3] >> (i & 7) & 1) != 0 ? p.setColour : p.clearColour;
+        }
+    });
 }

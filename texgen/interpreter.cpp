@@ -144,7 +144,7 @@ void releaseTextureGenerator()
 
 void clearWorkBuffer(PixelRGB* buffer)
 {
-    std::memset(buffer, 0, textureBytes);
+    clearLayer(buffer);
 }
 
 void runTextureScript(std::span<const uint8_t> script, PixelRGB* destination)
@@ -159,11 +159,14 @@ void runTextureScript(std::span<const uint8_t> script, PixelRGB* destination)
     if (g.textureFilesEnabled && importTexture(destination)) {
         return;
     }
-    clearWorkBuffer(g.stagingBuffer);
-    clearWorkBuffer(g.swapBuffer);
-    for (PixelRGB* layer : g.layers) {
-        clearWorkBuffer(layer);
-    }
+    // The six buffers in one pass of bands rather than six.
+    const std::array<PixelRGB*, 2 + textureLayerCount> cleared = {g.stagingBuffer, g.swapBuffer, g.layers[0],
+                                                                  g.layers[1],      g.layers[2], g.layers[3]};
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (PixelRGB* buffer : cleared) {
+            std::memset(buffer + first, 0, (end - first) * sizeof(PixelRGB));
+        }
+    });
     if (!scriptWellFormed(script)) {
         return;
     }
@@ -191,7 +194,7 @@ void runTextureScript(std::span<const uint8_t> script, PixelRGB* destination)
 PixelRGB* generateTexture(std::span<const uint8_t> script)
 {
     PixelRGB* texture = allocArrayOrDie<PixelRGB>(texturePixels);
-    std::memset(texture, 0, textureBytes);
+    clearLayer(texture);
     runTextureScript(script, texture);
     return texture;
 }
@@ -199,7 +202,7 @@ PixelRGB* generateTexture(std::span<const uint8_t> script)
 void generateFontTexture()
 {
     textures.fontTexture = allocArrayOrDie<PixelRGB>(texturePixels);
-    std::memset(textures.fontTexture, 0, textureBytes);
+    clearLayer(textures.fontTexture);
     runTextureScript(textureScript(13), textures.fontTexture);
 }
 

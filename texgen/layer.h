@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/base.h"
 #include "fpu/fpu.h"
 #include "texgen/texgen.h"
 
@@ -73,29 +74,21 @@ inline void copyPixels(PixelRGB* destination, const PixelRGB* source, uint32_t c
     }
 }
 
+// Runs pixelBand(first, end) over the pixel indices 0..65535 in bands of whole rows, as forEachRowBand.
+template <class F>
+void forEachPixelBand(const F& pixelBand)
+{
+    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) { pixelBand(firstRow << 8, endRow << 8); });
+}
+
+// A whole layer copied or cleared in bands: at start-up these passes, between the operations, would
+// otherwise be the largest part of the work left to the calling thread alone.
 inline void copyLayer(PixelRGB* destination, const PixelRGB* source)
 {
-    copyPixels(destination, source, texturePixels);
+    forEachPixelBand([=](uint32_t first, uint32_t end) { copyPixels(destination + first, source + first, end - first); });
 }
 
-// Runs rowBand(firstRow, endRow) over rows 0..255 in bands, on the generator's worker threads where
-// there are any.  The bands are disjoint and every band's result depends only on its rows, so the
-// outcome is the same as one call over all rows.  Workers run in the floating-point mode of the thread
-// that calls forEachRowBand.
-void forEachRowBand(void (*rowBand)(const void* context, uint32_t firstRow, uint32_t endRow), const void* context);
-
-template <class F>
-void forEachRowBand(const F& rowBand)
+inline void clearLayer(PixelRGB* layer)
 {
-    forEachRowBand(
-        [](const void* context, uint32_t firstRow, uint32_t endRow) {
-            (*static_cast<const F*>(context))(firstRow, endRow);
-        },
-        &rowBand);
+    forEachPixelBand([=](uint32_t first, uint32_t end) { std::memset(layer + first, 0, (end - first) * sizeof(PixelRGB)); });
 }
-
-// The worker threads running besides the caller: one fewer than the CPUs the process may use, at most
-// 7; 0 before the first forEachRowBand and after stopRowWorkers.
-unsigned rowWorkerCount();
-// Joins the worker threads (started again by the next forEachRowBand).
-void stopRowWorkers();

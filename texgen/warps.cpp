@@ -25,7 +25,9 @@ namespace {
 // the exact path.  Outside the circle there is no twist (w = 0) and nearly every value is a whole
 // number: those sources are the same for every byte and made once, the exact way.
 constexpr uint32_t swirlSquares = 2 * 128 * 128 + 1;  // X^2 + Y^2 for X, Y in -127..128
-constexpr double swirlMargin = 1.0 / 512;
+// Ten times that bound: wide enough for any error the bound leaves out, narrow enough that only about
+// a hundred pixels of a map take the slow path.
+constexpr double swirlMargin = 1.0 / 4096;
 constexpr uint32_t swirlMapSlots = 16;  // the scripts use 11 bytes
 
 // What depends only on X^2 + Y^2 and not on the twist byte.
@@ -47,8 +49,9 @@ struct SwirlMaps {
     uint32_t slotsUsed;
     // Making one map: the twist and the rotation of each X^2 + Y^2 for that byte.
     std::array<float, swirlSquares> twist;         // w
-    std::array<double, swirlSquares> cosineTerm;   // r / |(X, Y)| cos w'
-    std::array<double, swirlSquares> sineTerm;     // r / |(X, Y)| sin w'
+    // r / |(X, Y)| cos w' and r / |(X, Y)| sin w', side by side: a pixel reads both, and the table is
+    // too large for the nearer caches.
+    std::array<std::array<double, 2>, swirlSquares> rotation;
 };
 
 // Tables of the code, not of the presentation: static storage rather than the Arena.
@@ -144,8 +147,12 @@ void makeSwirlMap(uint8_t twistByte, std::array<uint16_t, texturePixels>& source
                 static_cast<float>(128.0L + 128.0L * x87Cos(static_cast<long double>(t) * a * 2.0L * pi / 512.0L));
             const auto turn = static_cast<double>(w * (2.0L * pi / 256.0L));
             m.twist[square] = w;
-            m.cosineTerm[square] = g.toRadius[square] * static_cast<double>(x87Cos(turn));
-            m.sineTerm[square] = g.toRadius[square] * static_cast<double>(x87Sin(turn));
+            // Only the shortcut reads these, and it needs them close, not to the x87's last bit.
+            long double sine = 0.0L;
+            long double cosine = 0.0L;
+            x87SinCos(turn, sine, cosine);
+            m.rotation[square] = {g.toRadius[square] * static_cast<double>(cosine),
+                                  g.toRadius[square] * static_cast<double>(sine)};
         }
     });
     forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
@@ -157,8 +164,8 @@ void makeSwirlMap(uint8_t twistByte, std::array<uint16_t, texturePixels>& source
                 sources[i] = g.untwistedSource[i];
                 continue;
             }
-            const double c = m.cosineTerm[square];
-            const double s = m.sineTerm[square];
+            const double c = m.rotation[square][0];
+            const double s = m.rotation[square][1];
             int32_t xs = 0;
             int32_t ys = 0;
             if (clearlyTruncates(128.0 + X * c + Y * s, xs) && clearlyTruncates(128.0 + Y * c - X * s, ys)) {
@@ -197,10 +204,12 @@ void opWaveWarp(TextureInstruction instruction, PixelRGB* targetLayer)
     // are x plus that row's offset, each column's source rows y plus that column's offset.
     std::array<WholePlusOffset, 256> rowShift;
     std::array<WholePlusOffset, 256> columnShift;
-    for (uint32_t i = 0; i < 256; ++i) {
-        rowShift[i] = WholePlusOffset::of(p.amplitudeX * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX)));
-        columnShift[i] = WholePlusOffset::of(p.amplitudeY * x87Cos(waveArgument(i, p.phaseY, p.halfPeriodY)));
-    }
+    forEachRowBand([&](uint32_t first, uint32_t end) {  // 512 sines: the offsets are shared out like rows
+        for (uint32_t i = first; i < end; ++i) {
+            rowShift[i] = WholePlusOffset::of(p.amplitudeX * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX)));
+            columnShift[i] = WholePlusOffset::of(p.amplitudeY * x87Cos(waveArgument(i, p.phaseY, p.halfPeriodY)));
+        }
+    });
     PixelRGB* staging = textureGenerator.stagingBuffer;
     forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
         for (auto y = static_cast<int32_t>(firstRow); y < static_cast<int32_t>(endRow); ++y) {
@@ -221,8 +230,13 @@ void opShift(TextureInstruction instruction, PixelRGB* targetLayer)
     const ShiftParameters p = ShiftParameters::of(instruction);
     const uint32_t d = p.dx + 256u * p.dy;
     PixelRGB* staging = textureGenerator.stagingBuffer;
-    copyPixels(staging + d, targetLayer, texturePixels - d);
-    copyPixels(staging, targetLayer + (texturePixels - d), d);
+    forEachPixelBand([=](uint32_t first, uint32_t end) {
+        // Outputs first..end - 1 come from first - d onwards, which wraps once at most.
+        const uint32_t from = (first + texturePixels - d) & (texturePixels - 1);
+        const uint32_t beforeWrap = std::min(end - first, texturePixels - from);
+        copyPixels(staging + first, targetLayer + from, beforeWrap);
+        copyPixels(staging + first + beforeWrap, targetLayer, end - first - beforeWrap);
+    });
     copyLayer(targetLayer, staging);
 }
 
@@ -246,8 +260,10 @@ void opRemap(TextureInstruction instruction, PixelRGB* targetLayer)
     const uint32_t shiftX = channelShift(p.channelX);
     const uint32_t shiftY = channelShift(p.channelY);
     PixelRGB* staging = textureGenerator.stagingBuffer;
-    for (uint32_t i = 0; i < texturePixels; ++i) {
-        staging[i] = targetLayer[channelOf(layerY[i], shiftY) << 8 | channelOf(layerX[i], shiftX)];
-    }
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
+            staging[i] = targetLayer[channelOf(layerY[i], shiftY) << 8 | channelOf(layerX[i], shiftX)];
+        }
+    });
     copyLayer(targetLayer, staging);
 }

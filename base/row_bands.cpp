@@ -1,5 +1,5 @@
-// row_bands.cpp — the generator's worker threads: a heavy pass is cut into bands of rows that the
-// calling thread and the workers claim one at a time.  Every band writes only its own rows of the
+// row_bands.cpp — the start-up's worker threads: a heavy pass of the texture generator or of a table
+// set-up is cut into bands of rows that the calling thread and the workers claim one at a time.  Every band writes only its own rows of the
 // result and reads only finished inputs, so the picture is the same bit for bit however the bands are
 // shared out.  Workers are started on first use and stopped by releaseTextureGenerator.
 //
@@ -26,13 +26,13 @@
 #include <climits>
 #include <thread>
 
+#include "base/base.h"
 #include "fpu/fpu.h"
-#include "texgen/layer.h"
 
 namespace {
 
 constexpr uint32_t bandRows = 8;
-constexpr uint32_t bandCount = textureSide / bandRows;
+constexpr uint32_t bandCount = bandedRows / bandRows;
 constexpr unsigned maxWorkers = 7;
 // Jobs follow each other within tens of microseconds while a script runs, so a worker that finds no
 // band looks for the next job this long before it goes to sleep.
@@ -160,7 +160,7 @@ void forEachRowBand(void (*rowBand)(const void*, uint32_t, uint32_t), const void
         startWorkers(w);
     }
     if (w.count == 0) {
-        rowBand(context, 0, textureSide);
+        rowBand(context, 0, bandedRows);
         return;
     }
     w.rowBand = rowBand;
