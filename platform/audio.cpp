@@ -6,16 +6,23 @@
 // stream moves on at 44100 Hz from there until the next callback.  The estimate never passes the end
 // of the earlier buffer and never goes back, so the clock is monotonic even when the device's own clock
 // and CLOCK_MONOTONIC disagree a little (SDL's dummy driver runs about 0.8 % fast).
+//
+// Loading SDL and opening the device take 10 ms or more (a sound server can take longer); a backend
+// that plays sound has it done on a thread of its own from platformStart on, beside the texture
+// generation, and audioOpen at the music's load waits for it.  SDL's subsystem set-up is not
+// thread-safe: the main thread calls no SDL function until it has joined that thread.
 #include "platform/audio.h"
 
-#include <SDL.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
 
 #include "fpu/fpu.h"
+#include "platform/pc.h"
 #include "platform/redirect.h"
+#include "platform/sdl_library.h"
 
 namespace {
 
@@ -27,6 +34,8 @@ struct AudioOutput {
     int64_t lastRequest;       // frames of the last callback
     int64_t callbackNs;        // CLOCK_MONOTONIC at the last callback
     int64_t heard;             // the last estimate given out
+    pthread_t opener;          // opening the device ahead (audioOpenAhead), until joined
+    bool opening;              // `opener` runs or has ended unjoined
 };
 AudioOutput output;
 
@@ -43,20 +52,20 @@ void fill(void*, Uint8* stream, int bytes)
     output.callbackNs = now;
 }
 
-// Runs `open` with standard error sent to /dev/null: the sound libraries below SDL report a missing
-// card or server there ("ALSA lib ... cannot find card"), and the program's console shows nothing but
-// its own lines.  Called at start-up, while the program has no other thread.
-template <class Open>
-bool quietly(Open open)
+// Opens the device, paused, with standard error sent to /dev/null: the sound libraries below SDL
+// report a missing card or server there ("ALSA lib ... cannot find card"), and the program's console
+// shows nothing but its own lines.  The redirect is the whole process's, not this thread's: the
+// program's own lines to standard error wait on the lock meanwhile instead of being lost.
+void openDevice()
 {
+    const SdlLibrary& sdl = sdlLibrary();
+    if (!sdl.loaded) {
+        return;  // no SDL: silent, as without a sound card
+    }
+    const std::lock_guard<std::mutex> console(standardErrorLock());
     const OutputRedirect quiet(STDERR_FILENO, "/dev/null");
-    return open();
-}
-
-bool openDevice(MusicPlayer& player)
-{
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return false;
+    if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return;
     }
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(audioRate);
@@ -65,19 +74,52 @@ bool openDevice(MusicPlayer& player)
     wanted.samples = 512;  // 11.6 ms a buffer
     wanted.callback = fill;
     SDL_AudioSpec obtained{};
-    output.player = &player;
     // No changes allowed: SDL converts to whatever the hardware takes, the player always sees 44100 Hz.
-    output.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    // Paused, the device plays silence and does not call `fill`, which has no player yet.
+    output.device = sdl.OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     // Without a device the subsystem stays up, idle, until the process ends: quitting it would wait for
     // SDL's ALSA hot-plug thread, which sleeps in steps of 100 ms, and hold up the start that long.
-    return output.device != 0;
+}
+
+void* openerMain(void*)
+{
+    // Threads start in the mode of the one that made them; SDL's threads start in this one's.
+    fpuDefaultMode();
+    openDevice();
+    // SDL keeps its error text in storage of each thread that it frees only for threads of its own.
+    if (sdlLibrary().loaded) {
+        sdlLibrary().TLSCleanup();
+    }
+    return nullptr;
+}
+
+// After this no other thread is in SDL's set-up.
+void finishOpening()
+{
+    if (output.opening) {
+        pthread_join(output.opener, nullptr);
+        output.opening = false;
+    }
 }
 
 }  // namespace
 
+void audioOpenAhead()
+{
+    // Without the thread audioOpen opens the device itself, later and on the main thread.
+    output.opening = pthread_create(&output.opener, nullptr, openerMain, nullptr) == 0;
+}
+
 bool audioOpen(MusicPlayer& player)
 {
-    return quietly([&player] { return openDevice(player); });
+    if (output.opening) {
+        finishOpening();
+    } else if (output.device == 0) {
+        openDevice();
+    }
+    std::lock_guard<std::mutex> hold(output.lock);
+    output.player = &player;
+    return output.device != 0;
 }
 
 void audioStart()
@@ -89,7 +131,7 @@ void audioStart()
         output.callbackNs = 0;
         output.heard = 0;
     }
-    SDL_PauseAudioDevice(output.device, 0);
+    sdlLibrary().PauseAudioDevice(output.device, 0);
 }
 
 int64_t audioHeardSamples()
@@ -121,8 +163,9 @@ uint32_t audioPositionAt(int64_t sample)
 
 void audioClose()
 {
+    finishOpening();
     if (output.device != 0) {
-        SDL_CloseAudioDevice(output.device);  // waits for a running callback to return
+        sdlLibrary().CloseAudioDevice(output.device);  // waits for a running callback to return
         output.device = 0;
         // Not SDL_QuitSubSystem: on the way out it would only wait for the hot-plug thread.
     }

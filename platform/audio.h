@@ -5,8 +5,12 @@
 
 #include "platform/music_player.h"
 
-// Opens the default device for 44100 Hz 16-bit stereo, paused, fed from `player`.  False when there
-// is no usable device (no sound card, no sound server): the kit then runs its silent clock.
+// Starts opening the default device on a thread of its own (platformStart, for a backend that plays
+// sound).  Until audioOpen or audioClose has waited for it, no other thread may call SDL.
+void audioOpenAhead();
+// The default device for 44100 Hz 16-bit stereo, paused, fed from `player`: the one opened ahead,
+// once that is done, or else opened now.  False when there is no usable device (no SDL2, no sound
+// card, no sound server): the kit then runs its silent clock.
 bool audioOpen(MusicPlayer& player);
 // Starts the device; the stream's sample 0 is the first it will ask for.
 void audioStart();
@@ -16,5 +20,6 @@ int64_t audioHeardSamples();
 int64_t audioHandedSamples();
 // The player's position at a stream sample, read under the device's lock.
 uint32_t audioPositionAt(int64_t sample);
-// Stops and closes the device; the player is no longer touched from its thread.
+// Waits for an opening still under way, then stops and closes the device; the player is no longer
+// touched from its thread, and the main thread alone calls SDL.  Nothing to do when none was opened.
 void audioClose();

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
 
@@ -113,6 +114,9 @@ void consoleNewScreen()
 
 void dosTerminate(uint8_t status)
 {
+    // An exit before the music was loaded (the arena exhausted while the textures were generated)
+    // finds the sound device still opening: the backend's shutdown calls SDL only after that is done.
+    audioClose();
     if (const auto hook = platformBackend().shutdown) {
         hook();
     }

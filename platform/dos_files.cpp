@@ -49,6 +49,7 @@ NewFile* newFileOf(int32_t handle)
 void reportNotSaved(const std::string& name, const char* reason)
 {
     const std::string line = "kradulf6: " + name + ": " + reason + " (not saved)\n";
+    const std::lock_guard<std::mutex> console(standardErrorLock());
     writeFully(STDERR_FILENO, line.data(), line.size());
 }
 

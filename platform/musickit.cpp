@@ -138,6 +138,9 @@ int32_t musicKitInit(const uint8_t* module, uint32_t length, uint32_t port)
     } else if (backend.playsSound && port != 0 && kit.decoded && audioOpen(kit.player)) {
         kit.clock = ClockSource::device;
     }
+    if (kit.clock != ClockSource::device) {
+        audioClose();  // a device opened ahead for a song it will not play is waited for and given back
+    }
     return kit.decoded ? 0 : -1;
 }
 

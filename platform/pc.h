@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ void consoleNewScreen();
 // CLOCK_MONOTONIC in nanoseconds: the clock of pacing, of the silent music clock and of the audio
 // estimate.
 int64_t monotonicNowNs();
+
+// Held while the program writes a line to standard error, and while the sound device opens, when
+// standard error is sent to /dev/null (audio.cpp, on a thread of its own): the line waits for that
+// instead of being lost.
+std::mutex& standardErrorLock();
 
 // write(2) until everything is out or the descriptor fails (false, errno set); async-signal-safe, so
 // the signal handlers use it too.

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "platform/audio.h"
 #include "platform/pc.h"
 
 namespace {
@@ -35,6 +36,7 @@ struct Platform {
     PlatformConfig config;
     const BackendHooks* backend = &headlessBackend;  // chosen once, by platformStart
     bool failed;  // the backend could not do its work: the exit status is 1
+    std::mutex standardError;  // standardErrorLock
 };
 Platform platform;
 
@@ -81,7 +83,20 @@ bool platformStart(const PlatformConfig& wanted)
     if (wanted.backend != Backend::headless) {  // the tests' machine leaves the test runner's signals alone
         installSignalHandlers(platform.backend->restoreForSignal, platform.backend->retakeAfterStop);
     }
-    return platform.backend->start == nullptr || platform.backend->start();
+    if (platform.backend->start != nullptr && !platform.backend->start()) {
+        return false;
+    }
+    // The sound device opens while the program generates its textures; after the backend's start,
+    // because the window's SDL set-up on this thread must be over before SDL is entered on another.
+    if (platform.backend->playsSound) {
+        audioOpenAhead();
+    }
+    return true;
+}
+
+std::mutex& standardErrorLock()
+{
+    return platform.standardError;
 }
 
 int64_t monotonicNowNs()

@@ -2,8 +2,6 @@
 //
 // The window shows the VGA's 720 x 400 raster (vgaRenderRaster) as the monitor stretched it, at 4:3,
 // keeping that aspect at any size.
-#include <SDL.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "platform/scanout_clock.h"
+#include "platform/sdl_library.h"
 
 namespace {
 
@@ -64,21 +63,22 @@ uint8_t makeCodeOf(SDL_Scancode key)
 // samples would never be seen, so such a release waits for the next frame.
 void pollEvents()
 {
+    const SdlLibrary& sdl = sdlLibrary();
     if (screen.pendingRelease != 0) {
         keyboardLatch(screen.pendingRelease);
         screen.pendingRelease = 0;
     }
     bool pressed = false;
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    while (sdl.PollEvent(&event) != 0) {
         switch (event.type) {
         case SDL_QUIT: keyboardInterrupt(); break;  // closing the window ends the program like Escape
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const SDL_Scancode key = event.key.keysym.scancode;
             if (key == SDL_SCANCODE_F11 && event.type == SDL_KEYDOWN) {
-                const bool full = (SDL_GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-                SDL_SetWindowFullscreen(screen.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+                const bool full = (sdl.GetWindowFlags(screen.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+                sdl.SetWindowFullscreen(screen.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
                 break;
             }
             const uint8_t code = makeCodeOf(key);
@@ -104,8 +104,9 @@ void pollEvents()
 // The largest 4:3 rectangle in the window, centred.
 SDL_Rect pictureRect()
 {
+    const SdlLibrary& sdl = sdlLibrary();
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(screen.renderer, &w, &h);
+    sdl.GetRendererOutputSize(screen.renderer, &w, &h);
     SDL_Rect r{0, 0, w, w * 3 / 4};
     if (r.h > h) {
         r.h = h;
@@ -120,33 +121,38 @@ SDL_Rect pictureRect()
 
 bool windowStart()
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "kradulf6: cannot open a window: %s\n", SDL_GetError());
+    const SdlLibrary& sdl = sdlLibrary();
+    if (!sdl.loaded) {
+        std::fprintf(stderr, "kradulf6: cannot open a window: %s\n", sdl.error.c_str());
+        return false;
+    }
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "kradulf6: cannot open a window: %s\n", sdl.GetError());
         return false;
     }
     // When no display answers, SDL falls back to a driver that shows nothing, and the show would run
     // unseen at full speed; only a user who asked for such a driver gets it.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = sdl.GetCurrentVideoDriver();
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     if (driver != nullptr && (chosen == nullptr || *chosen == '\0') &&
         (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
          std::strcmp(driver, "evdev") == 0)) {
         std::fprintf(stderr, "kradulf6: cannot open a window: no display answers (DISPLAY=%s)\n",
                      std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : "");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        sdl.QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    screen.window = SDL_CreateWindow("kradulf6", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
+    sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    screen.window = sdl.CreateWindow("kradulf6", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 720,
                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     screen.renderer = screen.window
-                          ? SDL_CreateRenderer(screen.window, -1, SDL_RENDERER_PRESENTVSYNC)
+                          ? sdl.CreateRenderer(screen.window, -1, SDL_RENDERER_PRESENTVSYNC)
                           : nullptr;
-    screen.texture = screen.renderer ? SDL_CreateTexture(screen.renderer, SDL_PIXELFORMAT_RGB888,
+    screen.texture = screen.renderer ? sdl.CreateTexture(screen.renderer, SDL_PIXELFORMAT_RGB888,
                                                          SDL_TEXTUREACCESS_STREAMING, rasterWidth, rasterHeight)
                                      : nullptr;
     if (screen.texture == nullptr) {
-        std::fprintf(stderr, "kradulf6: cannot open a window: %s\n", SDL_GetError());
+        std::fprintf(stderr, "kradulf6: cannot open a window: %s\n", sdl.GetError());
         return false;
     }
     return true;
@@ -154,41 +160,44 @@ bool windowStart()
 
 void windowDisplayChanged()
 {
+    const SdlLibrary& sdl = sdlLibrary();
     if (vgaPictureMode() && !screen.shown) {
-        SDL_ShowWindow(screen.window);
-        SDL_RaiseWindow(screen.window);
+        sdl.ShowWindow(screen.window);
+        sdl.RaiseWindow(screen.window);
         scanOutClockStart(screen.scanOut, refreshNs);
         screen.shown = true;
     } else if (!vgaPictureMode() && screen.shown) {
-        SDL_HideWindow(screen.window);
+        sdl.HideWindow(screen.window);
         screen.shown = false;
     }
 }
 
 void windowFrameDone()
 {
+    const SdlLibrary& sdl = sdlLibrary();
     pollEvents();
     if (!screen.shown) {
         return;
     }
     vgaRenderRaster(screen.raster);
-    SDL_UpdateTexture(screen.texture, nullptr, screen.raster.data(), rasterWidth * 4);
-    SDL_SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(screen.renderer);
+    sdl.UpdateTexture(screen.texture, nullptr, screen.raster.data(), rasterWidth * 4);
+    sdl.SetRenderDrawColor(screen.renderer, 0, 0, 0, 255);
+    sdl.RenderClear(screen.renderer);
     const SDL_Rect r = pictureRect();
-    SDL_RenderCopy(screen.renderer, screen.texture, nullptr, &r);
+    sdl.RenderCopy(screen.renderer, screen.texture, nullptr, &r);
     waitForScanOut(screen.scanOut);
-    SDL_RenderPresent(screen.renderer);
+    sdl.RenderPresent(screen.renderer);
 }
 
 void windowShutdown()
 {
+    const SdlLibrary& sdl = sdlLibrary();
     if (screen.window != nullptr) {
-        SDL_DestroyTexture(screen.texture);
-        SDL_DestroyRenderer(screen.renderer);
-        SDL_DestroyWindow(screen.window);
+        sdl.DestroyTexture(screen.texture);
+        sdl.DestroyRenderer(screen.renderer);
+        sdl.DestroyWindow(screen.window);
         screen.window = nullptr;
         screen.shown = false;
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    sdl.QuitSubSystem(SDL_INIT_VIDEO);
 }

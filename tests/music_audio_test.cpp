@@ -2,7 +2,6 @@
 // driver (which writes the stream to a file), against the offline render; and the recording's
 // audio.wav, made by the real program.
 #include <gtest/gtest.h>
-#include <SDL.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,7 +72,7 @@ TEST(MusicAudio, DeviceStreamIsTheOfflineRenderAndItsClockMovesOn)
     audioStart();
     int64_t previous = 0;
     while (previous < leadingSilenceSamples + 44100 / 2) {
-        SDL_Delay(5);
+        usleep(5000);
         const int64_t heard = audioHeardSamples();
         ASSERT_GE(heard, previous);
         previous = heard;

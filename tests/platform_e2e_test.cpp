@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "process.h"
+#include "unusable_sdl.h"
 
 namespace {
 
@@ -65,6 +66,23 @@ TEST(CommandLine, AWindowOnADisplayThatDoesNotAnswerIsRefused)
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("kradulf6: cannot open a window: no display answers (DISPLAY=:65000)"), std::string::npos)
         << r.err;
+}
+
+// The window needs SDL2, which the program loads only then: without a usable one it is refused in one
+// line that names the cause, with status 1, before any display is asked.
+TEST(CommandLine, AWindowWithoutAUsableSdlIsRefusedInOneLine)
+{
+    TempDir dir;
+    const UnusableSdl sdl;
+    for (const UnusableSdl::Case& c : sdl.cases) {
+        const RunResult r = runIn(dir.path, "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:65000 LD_LIBRARY_PATH='" +
+                                                c.directory + "' " + binary() + " --window");
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.rfind("kradulf6: cannot open a window: ", 0), 0u) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.what << ": " << r.err;
+    }
 }
 
 // With descriptors 0, 1 and 2 closed the program's own files must not take their numbers: the credit

@@ -10,6 +10,7 @@
 #include "platform/pc.h"
 #include "terminal_emulator.h"
 #include "tmux.h"
+#include "unusable_sdl.h"
 
 namespace {
 
@@ -57,6 +58,20 @@ TEST_P(ExitWay, EndsWithTheTerminalRestoredAndTheExitWord)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ExitWay, testing::Values("Escape", "']'", "C-c"));
+
+// SDL2 serves the terminal only for the sound: without a usable one the show runs silent, with nothing
+// said about it, and ends as always.
+TEST(Terminal, WithoutAUsableSdlTheShowRunsSilent)
+{
+    const UnusableSdl sdl;
+    for (const UnusableSdl::Case& c : sdl.cases) {
+        SCOPED_TRACE(c.what);
+        TmuxSession t(binary(), 170, 55, "LANG=C.UTF-8 COLORTERM=truecolor LD_LIBRARY_PATH='" + c.directory + "'");
+        ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); })) << t.screen();
+        t.keys("Escape");
+        expectRestored(t);
+    }
+}
 
 TEST(Terminal, OtherKeysAndCursorKeysDoNotEndIt)
 {
