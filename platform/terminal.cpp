@@ -49,6 +49,10 @@ struct TerminalState {
     // Since a stop the count of answers is not to be trusted: an answer to a request from before it
     // may still come (or may have gone to the shell), so the way out drops input until it is quiet.
     volatile std::sig_atomic_t answersUncounted;
+    // The colour query went out at the start and its answers are read when the picture comes up, so
+    // their way back overlaps the start-up's work instead of holding it up.
+    volatile std::sig_atomic_t colourQueryPending;
+    bool colourChosen;
     ColourMode colourMode;
     TerminalInput input;
     TerminalEncoder encoder;
@@ -99,7 +103,8 @@ void leavePictureScreen()
 void dropLateAnswers()
 {
     if (!terminal.inputIsTerminal ||
-        (terminal.input.statusAnswers >= terminal.statusRequests && terminal.answersUncounted == 0)) {
+        (terminal.input.statusAnswers >= terminal.statusRequests && terminal.answersUncounted == 0 &&
+         (terminal.colourQueryPending == 0 || terminal.input.attributesAnswered))) {
         return;
     }
     char bytes[256];
@@ -173,8 +178,17 @@ void readKeys()
 // Palette mode needs a terminal that answers an OSC 4 query (and so, by the terminals that do, sets
 // its colours with OSC 4 too).  Every terminal answers the device-attributes query that follows, after
 // the colour if it knows the query, so the wait ends as soon as the answers are in, and none is left
-// behind for the keyboard.
-ColourMode chooseColourMode(TerminalColours wanted)
+// behind for the keyboard.  The query goes out when the terminal is taken; the answers are awaited
+// when the picture comes up, and every way out before that reads them too.
+void startColourChoice(TerminalColours wanted)
+{
+    if (wanted == TerminalColours::automatic && terminal.inputIsTerminal) {
+        terminal.colourQueryPending = 1;
+        writeFully(STDOUT_FILENO, colourQuery, sizeof colourQuery - 1);
+    }
+}
+
+ColourMode finishColourChoice(TerminalColours wanted)
 {
     switch (wanted) {
     case TerminalColours::palette: return ColourMode::palette;
@@ -182,9 +196,9 @@ ColourMode chooseColourMode(TerminalColours wanted)
     case TerminalColours::indexed256: return ColourMode::indexed256;
     case TerminalColours::automatic: break;
     }
-    if (terminal.inputIsTerminal) {
-        writeFully(STDOUT_FILENO, colourQuery, sizeof colourQuery - 1);
+    if (terminal.colourQueryPending) {
         readInput(answerWaitMs, [] { return terminal.input.attributesAnswered; });
+        terminal.colourQueryPending = 0;
         if (terminal.input.colourAnswered) {
             return ColourMode::palette;
         }
@@ -248,7 +262,7 @@ bool terminalStart()
     terminal.inputIsTerminal = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &terminal.savedInput) == 0;
     // No echo from the start: keys pressed during start-up must not scribble on the console.
     setRawInput();
-    terminal.colourMode = chooseColourMode(platformConfig().terminalColours);
+    startColourChoice(platformConfig().terminalColours);
     installSignalHandler(SIGWINCH, onResize, SA_RESTART);
     return true;
 }
@@ -257,6 +271,10 @@ void terminalDisplayChanged()
 {
     terminal.pictureWanted = vgaPictureMode() ? 1 : 0;
     if (vgaPictureMode() && !terminal.pictureShown) {
+        if (!terminal.colourChosen) {
+            terminal.colourMode = finishColourChoice(platformConfig().terminalColours);
+            terminal.colourChosen = true;
+        }
         enterPictureScreen();
         relayout();
         scanOutClockStart(terminal.scanOut, scanOutPeriodNs);
@@ -307,6 +325,9 @@ void terminalFrameDone()
 void terminalShutdown()
 {
     // The answers to the last frames are read before the shell gets the terminal back.
-    readInput(answerWaitMs, [] { return terminal.input.statusAnswers >= terminal.statusRequests; });
+    readInput(answerWaitMs, [] {
+        return terminal.input.statusAnswers >= terminal.statusRequests &&
+               (terminal.colourQueryPending == 0 || terminal.input.attributesAnswered);
+    });
     restoreTerminal();
 }

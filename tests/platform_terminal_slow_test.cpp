@@ -1,6 +1,7 @@
 // Behind a terminal that reads slowly: the program writes a frame only while at most one before it is
 // unanswered (the terminal answers the status request at a frame's end when it gets there), so only
 // about a frame waits in the queue and the picture stays with the music instead of falling behind it.
+// Behind one whose answers take long to come back (through ssh): the start does not wait for them.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -88,6 +89,77 @@ TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
     // key; without the pacing, two dozen.
     EXPECT_LE(countOf(received, frameStart, escapeAt), 3u) << "frames still queued when Escape was typed";
     EXPECT_GT(answered, 0u);
+}
+
+// A terminal far away: its answers to the colour query come back only after the program has printed
+// its credit line and begun its textures.  They are still taken (the picture is in palette mode, which
+// only an answer to the colour query gives), so the start went on without them and read them later.
+TEST(SlowTerminal, TheStartDoesNotWaitForTheColourAnswers)
+{
+    TempDir dir;
+    winsize size{};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    int master = -1;
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (chdir(dir.path.c_str()) == 0) {
+            setenv("LANG", "C.UTF-8", 1);
+            setenv("ULTRASND", "none", 1);
+            setenv("TERM", "xterm-256color", 1);
+            unsetenv("COLORTERM");
+            execl(binary().c_str(), "kradulf6", static_cast<char*>(nullptr));
+        }
+        _exit(127);
+    }
+    const std::string colourQuery = "\x1b]4;1;?\x1b\\\x1b[c";
+    const std::string creditLine = "kradulf6:random bagger";
+    const std::string enterPicture = "\x1b[?1049h";
+    std::string received;
+    bool answered = false;
+    bool queryBeforeAnswer = false;
+    bool creditLineBeforeAnswer = false;
+    size_t requestsAnswered = 0;
+    bool escaped = false;
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 20000) <= 0) {
+            break;  // a hung program: the assertions below say what was missing
+        }
+        char bytes[65536];
+        const ssize_t n = read(master, bytes, sizeof bytes);
+        if (n <= 0) {
+            break;  // the program has ended (EIO)
+        }
+        received.append(bytes, static_cast<size_t>(n));
+        if (!answered && received.find(creditLine) != std::string::npos) {
+            queryBeforeAnswer = received.find(colourQuery) != std::string::npos;
+            creditLineBeforeAnswer = true;
+            const std::string answers = "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b[?62;22c";
+            ASSERT_EQ(write(master, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+            answered = true;
+        }
+        for (size_t requests = countOf(received, statusRequest); requestsAnswered < requests; ++requestsAnswered) {
+            ASSERT_EQ(write(master, "\x1b[0n", 4), 4);
+        }
+        const size_t pictureAt = received.find(enterPicture);
+        if (!escaped && pictureAt != std::string::npos && countOf(received, frameStart, pictureAt) >= 2) {
+            ASSERT_EQ(write(master, "\x1b", 1), 1);
+            escaped = true;
+        }
+    }
+    close(master);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(creditLineBeforeAnswer) << "no credit line came";
+    EXPECT_TRUE(queryBeforeAnswer) << "the colour query came after the credit line, or not at all";
+    const size_t pictureAt = received.find(enterPicture);
+    ASSERT_NE(pictureAt, std::string::npos) << "the picture never came";
+    // Palette mode sets the terminal's colours with OSC 4; the other modes never send one.
+    EXPECT_NE(received.find("\x1b]4;", pictureAt), std::string::npos) << "the late answer was not taken";
+    EXPECT_NE(received.find("dork!"), std::string::npos);
 }
 
 }  // namespace
