@@ -52,55 +52,64 @@ MusicPlayer referencePlayer{};
 }  // namespace
 
 // The device gets the same stream as the offline render, byte for byte, and the sample it reports as
-// heard moves on, never back, and never past what it was handed.  The disk driver writes whatever the
-// device plays, so its file may open with buffers of silence played while the device was still paused
-// (how many depends on when SDL's thread first ran): the stream is the file's last `handed` frames.
+// heard moves on, never back, and never past what it was handed: opened ahead on its own thread and
+// handed the player at the load, as the program does, or opened at the load itself.  The disk driver
+// writes whatever the device plays, so its file may open with buffers of silence played while the
+// device was still paused (how many depends on when SDL's thread first ran): the stream is the file's
+// last `handed` frames.
 TEST(MusicAudio, DeviceStreamIsTheOfflineRenderAndItsClockMovesOn)
 {
-    const std::string file = scratch("disk.raw");
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-    const std::span<const uint8_t> m = soundtrackModule();
-    ASSERT_TRUE(musicPlayerLoad(devicePlayer, m.data(), static_cast<uint32_t>(m.size())));
-    musicPlayerStart(devicePlayer, 0);
-    devicePlayer.volume = 63;
-    if (!audioOpen(devicePlayer)) {
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "opened ahead" : "opened at the load");
+        const std::string file = scratch("disk.raw");
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+        if (ahead) {
+            audioOpenAhead();  // before the player is even loaded, as at start-up
+        }
+        const std::span<const uint8_t> m = soundtrackModule();
+        ASSERT_TRUE(musicPlayerLoad(devicePlayer, m.data(), static_cast<uint32_t>(m.size())));
+        musicPlayerStart(devicePlayer, 0);
+        devicePlayer.volume = 63;
+        if (!audioOpen(devicePlayer)) {
+            audioClose();
+            unsetenv("SDL_AUDIODRIVER");
+            unsetenv("SDL_DISKAUDIOFILE");
+            GTEST_SKIP() << "SDL has no disk audio driver here";
+        }
+        audioStart();
+        int64_t previous = 0;
+        while (previous < leadingSilenceSamples + 44100 / 2) {
+            usleep(5000);
+            const int64_t heard = audioHeardSamples();
+            ASSERT_GE(heard, previous);
+            previous = heard;
+        }
+        audioClose();
         unsetenv("SDL_AUDIODRIVER");
         unsetenv("SDL_DISKAUDIOFILE");
-        GTEST_SKIP() << "SDL has no disk audio driver here";
-    }
-    audioStart();
-    int64_t previous = 0;
-    while (previous < leadingSilenceSamples + 44100 / 2) {
-        usleep(5000);
-        const int64_t heard = audioHeardSamples();
-        ASSERT_GE(heard, previous);
-        previous = heard;
-    }
-    audioClose();
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
-    const int64_t handed = audioHandedSamples();
-    ASSERT_LE(previous, handed);
-    EXPECT_EQ(audioPositionAt(previous), musicKitPositionAt(devicePlayer.shape, 0, previous));
+        const int64_t handed = audioHandedSamples();
+        ASSERT_LE(previous, handed);
+        EXPECT_EQ(audioPositionAt(previous), musicKitPositionAt(devicePlayer.shape, 0, previous));
 
-    const std::vector<uint8_t> written = readFile(file);
-    std::remove(file.c_str());
-    const size_t streamBytes = static_cast<size_t>(handed) * 4;
-    ASSERT_GE(written.size(), streamBytes);
-    const size_t paused = written.size() - streamBytes;
-    EXPECT_TRUE(std::all_of(written.begin(), written.begin() + static_cast<ptrdiff_t>(paused),
-                            [](uint8_t b) { return b == 0; }));
-    ASSERT_TRUE(musicPlayerLoad(referencePlayer, m.data(), static_cast<uint32_t>(m.size())));
-    musicPlayerStart(referencePlayer, 0);
-    referencePlayer.volume = 63;
-    std::vector<int16_t> reference(static_cast<size_t>(handed) * 2);
-    fpuDefaultMode();  // as on the device's thread
-    musicPlayerRender(referencePlayer, reference.data(), static_cast<size_t>(handed));
-    fpuInit();
-    EXPECT_EQ(std::memcmp(written.data() + paused, reference.data(), streamBytes), 0);
-    musicPlayerRelease(devicePlayer);
-    musicPlayerRelease(referencePlayer);
+        const std::vector<uint8_t> written = readFile(file);
+        std::remove(file.c_str());
+        const size_t streamBytes = static_cast<size_t>(handed) * 4;
+        ASSERT_GE(written.size(), streamBytes);
+        const size_t paused = written.size() - streamBytes;
+        EXPECT_TRUE(std::all_of(written.begin(), written.begin() + static_cast<ptrdiff_t>(paused),
+                                [](uint8_t b) { return b == 0; }));
+        ASSERT_TRUE(musicPlayerLoad(referencePlayer, m.data(), static_cast<uint32_t>(m.size())));
+        musicPlayerStart(referencePlayer, 0);
+        referencePlayer.volume = 63;
+        std::vector<int16_t> reference(static_cast<size_t>(handed) * 2);
+        fpuDefaultMode();  // as on the device's thread
+        musicPlayerRender(referencePlayer, reference.data(), static_cast<size_t>(handed));
+        fpuInit();
+        EXPECT_EQ(std::memcmp(written.data() + paused, reference.data(), streamBytes), 0);
+        musicPlayerRelease(devicePlayer);
+        musicPlayerRelease(referencePlayer);
+    }
 }
 
 struct RecordingCase {

@@ -106,6 +106,25 @@ TEST_P(TerminationSignal, EndsItThroughTheSameExit)
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignal, testing::Values("TERM", "HUP", "INT"));
 
+// The texture files are written while the sound device opens beside them, when standard error is sent
+// away from the sound libraries' complaints: a file that cannot be saved must still be reported, every
+// one in its line.  (Without the console's lock some of these lines would be lost.)
+TEST(Terminal, TextureFileMessagesAreNotLostWhileTheSoundDeviceOpens)
+{
+    std::string directories;
+    std::string expected;
+    for (int n = 0; n < 13; ++n) {
+        const std::string name = "texmap" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".tga";
+        directories += " " + name;
+        expected += "kradulf6: " + name + ": not a regular file (not saved)\n";
+    }
+    TmuxSession t("sh -c 'touch netscape.sux && mkdir" + directories + " && exec " + binary() + " 2>errors.txt'");
+    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); })) << t.screen();
+    t.keys("Escape");
+    ASSERT_TRUE(t.waitForText("EXIT=0")) << t.screen();
+    EXPECT_EQ(readFile(t.dir.path / "errors.txt"), expected);
+}
+
 TEST(Terminal, ACrashRestoresTheTerminalBeforeTheProgramDies)
 {
     TmuxSession t(binary());
