@@ -7,6 +7,7 @@
 
 #include "platform/audio.h"
 #include "platform/pc.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -86,9 +87,10 @@ bool platformStart(const PlatformConfig& wanted)
     if (platform.backend->start != nullptr && !platform.backend->start()) {
         return false;
     }
-    // The sound device opens while the program generates its textures; after the backend's start,
-    // because the window's SDL set-up on this thread must be over before SDL is entered on another.
-    if (platform.backend->playsSound) {
+    // The sound device opens while the program generates its textures, if the music kit is going to
+    // find a card (ULTRASND=none opens nothing); after the backend's start, because the window's SDL
+    // set-up on this thread must be over before SDL is entered on another.
+    if (platform.backend->playsSound && musicKitFindCard(musicKitEnvironment(dosPspSelector())) != 0) {
         audioOpenAhead();
     }
     return true;
