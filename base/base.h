@@ -112,6 +112,8 @@ void forEachItemBand(uint32_t count, const F& itemBand)
     });
 }
 
+// Starts the worker threads now instead of at the first forEachRowBand.
+void startRowWorkers();
 // The worker threads running besides the caller: one fewer than the CPUs the process may use, at most
 // 7; 0 before the first forEachRowBand and after stopRowWorkers.
 unsigned rowWorkerCount();

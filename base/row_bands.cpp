@@ -153,12 +153,17 @@ void startWorkers(RowWorkers& w)
 
 }  // namespace
 
+void startRowWorkers()
+{
+    if (!rowWorkers.started) {
+        startWorkers(rowWorkers);
+    }
+}
+
 void forEachRowBand(void (*rowBand)(const void*, uint32_t, uint32_t), const void* context)
 {
     RowWorkers& w = rowWorkers;
-    if (!w.started) {
-        startWorkers(w);
-    }
+    startRowWorkers();
     if (w.count == 0) {
         rowBand(context, 0, bandedRows);
         return;

@@ -8,7 +8,7 @@
 // and CLOCK_MONOTONIC disagree a little (SDL's dummy driver runs about 0.8 % fast).
 //
 // Loading SDL and opening the device take 10 ms or more (a sound server can take longer); a backend
-// that plays sound has it done on a thread of its own from platformStart on, beside the texture
+// that plays sound has it done on a thread of its own from the start on, beside the texture
 // generation, and audioOpen at the music's load waits for it.  SDL's subsystem set-up is not
 // thread-safe: the main thread calls no SDL function until it has joined that thread.
 #include "platform/audio.h"

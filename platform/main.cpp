@@ -1,6 +1,7 @@
 // main.cpp — the process around the program: the standard descriptors, the command line, the backend.
 #include <cstdio>
 
+#include "base/base.h"
 #include "platform/options.h"
 #include "platform/pc.h"
 #include "startup/startup.h"
@@ -24,5 +25,9 @@ int main(int argc, char** argv)
     if (!platformStart(line.config)) {
         return 1;
     }
+    // The texture generator's threads first: one made while the sound's libraries load on their own
+    // thread would wait for the loader, for milliseconds.
+    startRowWorkers();
+    platformOpenSoundAhead();
     programEntry();
 }

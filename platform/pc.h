@@ -59,6 +59,12 @@ bool platformFailed();
 bool platformStart(const PlatformConfig& config);
 const PlatformConfig& platformConfig();
 
+// For a backend that plays sound: starts opening the sound device on a thread of its own, so that
+// loading SDL and its sound libraries overlaps the texture generation.  Called by main() after
+// platformStart and after the program's worker threads exist: while the loader is busy on the other
+// thread, making a thread waits for it.  Without it, the music's load opens the device itself.
+void platformOpenSoundAhead();
+
 // A mode set starts a clean screen: the console's next output begins a line of its own (a line break
 // when the cursor is not at the start of one).  Async-signal-safe.
 void consoleNewScreen();

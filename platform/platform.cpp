@@ -84,16 +84,17 @@ bool platformStart(const PlatformConfig& wanted)
     if (wanted.backend != Backend::headless) {  // the tests' machine leaves the test runner's signals alone
         installSignalHandlers(platform.backend->restoreForSignal, platform.backend->retakeAfterStop);
     }
-    if (platform.backend->start != nullptr && !platform.backend->start()) {
-        return false;
-    }
-    // The sound device opens while the program generates its textures, if the music kit is going to
-    // find a card (ULTRASND=none opens nothing); after the backend's start, because the window's SDL
-    // set-up on this thread must be over before SDL is entered on another.
+    return platform.backend->start == nullptr || platform.backend->start();
+}
+
+void platformOpenSoundAhead()
+{
+    // After the backend's start, because the window's SDL set-up on this thread must be over before
+    // SDL is entered on another; and only if the music kit is going to find a card (ULTRASND=none
+    // opens nothing).
     if (platform.backend->playsSound && musicKitFindCard(musicKitEnvironment(dosPspSelector())) != 0) {
         audioOpenAhead();
     }
-    return true;
 }
 
 std::mutex& standardErrorLock()
