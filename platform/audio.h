@@ -5,8 +5,9 @@
 
 #include "platform/music_player.h"
 
-// Starts opening the default device on a thread of its own (platformStart, for a backend that plays
-// sound).  Until audioOpen or audioClose has waited for it, no other thread may call SDL.
+// Starts opening the default device on a thread of its own (platformOpenSoundAhead, for a backend
+// that plays sound when the music kit is going to find a card).  Until audioOpen or audioClose has
+// waited for it, no other thread may call SDL.
 void audioOpenAhead();
 // The default device for 44100 Hz 16-bit stereo, paused, fed from `player`: the one opened ahead,
 // once that is done, or else opened now.  False when there is no usable device (no SDL2, no sound

@@ -7,6 +7,7 @@
 
 #include "platform/audio.h"
 #include "platform/pc.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -89,8 +90,9 @@ bool platformStart(const PlatformConfig& wanted)
 void platformOpenSoundAhead()
 {
     // After the backend's start, because the window's SDL set-up on this thread must be over before
-    // SDL is entered on another.
-    if (platform.backend->playsSound) {
+    // SDL is entered on another; and only if the music kit is going to find a card (ULTRASND=none
+    // opens nothing).
+    if (platform.backend->playsSound && musicKitFindCard(musicKitEnvironment(dosPspSelector())) != 0) {
         audioOpenAhead();
     }
 }

@@ -226,6 +226,23 @@ TEST(Recorder, FrameLogFollowsTheTimerFromItsVirtualClock)
     EXPECT_FALSE(std::filesystem::exists(dir.path / "out" / "frame-00350.png"));
 }
 
+// The recorder shows nothing and plays nothing: it records, sound included, where SDL2 is broken or
+// absent (a program that linked it would not even start there).
+TEST(Recorder, RecordsWithoutAUsableSdl)
+{
+    TempDir dir;
+    const UnusableSdl sdl;
+    for (const UnusableSdl::Case& c : sdl.cases) {
+        const RunResult r = runIn(dir.path, "LD_LIBRARY_PATH='" + c.directory + "' " + binary() +
+                                                " --record out --seconds 0.1 >/dev/null");
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_TRUE(std::filesystem::exists(dir.path / "out" / "frame-00005.png")) << c.what;
+        EXPECT_GT(std::filesystem::file_size(dir.path / "out" / "audio.wav"), 44u) << c.what;
+        std::filesystem::remove_all(dir.path / "out");
+    }
+}
+
 TEST(Recorder, AnUnwritableDirectoryIsReportedInOneLine)
 {
     TempDir dir;

@@ -106,6 +106,32 @@ TEST_P(TerminationSignal, EndsItThroughTheSameExit)
 
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignal, testing::Values("TERM", "HUP", "INT"));
 
+// The sound device is opened (SDL2 loaded, beside the texture generation) only when the music kit is
+// going to find a card: ULTRASND=none leaves the sound system alone.  The dynamic loader's log tells.
+TEST(Terminal, SdlIsLoadedOnlyWhenThereIsACardToPlayOn)
+{
+    struct Case {
+        const char* ultrasnd;
+        bool loaded;
+    };
+    for (const Case& c : {Case{"ULTRASND=none", false}, Case{"ULTRASND=240,3,3,5,5", true}}) {
+        SCOPED_TRACE(c.ultrasnd);
+        TmuxSession t(binary(), 170, 55,
+                      std::string("LANG=C.UTF-8 COLORTERM=truecolor LD_DEBUG=files LD_DEBUG_OUTPUT=loader ") + c.ultrasnd);
+        ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); })) << t.screen();
+        t.keys("Escape");
+        ASSERT_TRUE(t.waitForText("EXIT=0")) << t.screen();
+        std::string log;
+        for (const auto& e : std::filesystem::directory_iterator(t.dir.path)) {
+            if (e.path().filename().string().rfind("loader.", 0) == 0) {
+                log += readFile(e.path());
+            }
+        }
+        ASSERT_NE(log.find("file=libxmp"), std::string::npos) << "no loader log";
+        EXPECT_EQ(log.find("file=libSDL2-2.0.so.0") != std::string::npos, c.loaded);
+    }
+}
+
 // The texture files are written while the sound device opens beside them, when standard error is sent
 // away from the sound libraries' complaints: a file that cannot be saved must still be reported, every
 // one in its line.  (Without the console's lock some of these lines would be lost.)
