@@ -30,23 +30,33 @@ size_t countOf(const std::string& text, const std::string& what, size_t from = 0
     return n;
 }
 
-TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
+// The program on a pseudo-terminal of 80 x 24 cells, in `dir`, silent, with one option; the terminal
+// side is `master`.  The child's pid, or -1.
+pid_t startOnTerminal(const TempDir& dir, const char* option, const char* value, int& master)
 {
-    TempDir dir;
     winsize size{};
     size.ws_col = 80;
     size.ws_row = 24;
-    int master = -1;
     const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    ASSERT_GE(child, 0);
     if (child == 0) {
         if (chdir(dir.path.c_str()) == 0) {
             setenv("LANG", "C.UTF-8", 1);
             setenv("ULTRASND", "none", 1);
-            execl(binary().c_str(), "kradulf6", "--color", "palette", static_cast<char*>(nullptr));
+            setenv("TERM", "xterm-256color", 1);
+            unsetenv("COLORTERM");
+            execl(binary().c_str(), "kradulf6", option, value, static_cast<char*>(nullptr));
         }
         _exit(127);
     }
+    return child;
+}
+
+TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
+{
+    TempDir dir;
+    int master = -1;
+    const pid_t child = startOnTerminal(dir, "--color", "palette", master);
+    ASSERT_GE(child, 0);
     // A terminal that reads whatever comes at once but gets through it at only about 50 KB/s (1 KB
     // every 20 ms), as a terminal does that parses and draws more slowly than the program writes.  It
     // answers a status request when it gets to it.
@@ -97,22 +107,9 @@ TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
 TEST(SlowTerminal, TheStartDoesNotWaitForTheColourAnswers)
 {
     TempDir dir;
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 24;
     int master = -1;
-    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    const pid_t child = startOnTerminal(dir, "--color", "auto", master);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (chdir(dir.path.c_str()) == 0) {
-            setenv("LANG", "C.UTF-8", 1);
-            setenv("ULTRASND", "none", 1);
-            setenv("TERM", "xterm-256color", 1);
-            unsetenv("COLORTERM");
-            execl(binary().c_str(), "kradulf6", static_cast<char*>(nullptr));
-        }
-        _exit(127);
-    }
     const std::string colourQuery = "\x1b]4;1;?\x1b\\\x1b[c";
     const std::string creditLine = "kradulf6:random bagger";
     const std::string enterPicture = "\x1b[?1049h";

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "data/data.h"
@@ -98,32 +99,35 @@ std::vector<uint8_t> swirlTwistsOfTheScripts()
     return twists;
 }
 
-// The source map of each twist the scripts use equals the plain swirl's at every one of the 65536
-// pixels.  Each pixel of the picture holds its own index, so what lands at a pixel names the pixel it
-// was taken from: no two sources can be told apart only by chance.
+// Swirls a picture whose every pixel holds its own index, so what lands at a pixel names the pixel it
+// was taken from (no two sources can be told apart only by chance), with the plain swirl and the map;
+// "" when the two agree at every one of the 65536 pixels, else where they first differ.
+std::string swirlMapDifference(uint8_t twist, PixelRGB* picture)
+{
+    std::vector<PixelRGB> indices(texturePixels);
+    std::iota(indices.begin(), indices.end(), PixelRGB{0});
+    const Instruction instruction = {12, 0, twist};
+    const TextureInstruction bytes(instruction.data(), instruction.size());
+    std::memcpy(picture, indices.data(), textureBytes);
+    reference::opSwirl(bytes, picture);
+    const std::vector<PixelRGB> plain(picture, picture + texturePixels);
+    std::memcpy(picture, indices.data(), textureBytes);
+    opSwirl(bytes, picture);
+    const auto first = static_cast<uint32_t>(std::mismatch(plain.begin(), plain.end(), picture).first - plain.begin());
+    if (first == texturePixels) {
+        return "";
+    }
+    return "twist " + std::to_string(twist) + ": first at (" + std::to_string(first % 256) + ", " +
+           std::to_string(first / 256) + ") takes pixel " + std::to_string(picture[first]) + ", the plain swirl " +
+           std::to_string(plain[first]);
+}
+
 TEST_F(TexgenShortcuts, SwirlMapOfEveryTwistTheScriptsUseMatchesThePlainSwirlAtEveryPixel)
 {
     const std::vector<uint8_t> twists = swirlTwistsOfTheScripts();
     ASSERT_FALSE(twists.empty());
-    std::vector<PixelRGB> indices(texturePixels);
-    std::iota(indices.begin(), indices.end(), PixelRGB{0});
     for (const uint8_t twist : twists) {
-        const Instruction instruction = {12, 0, twist};
-        const TextureInstruction bytes(instruction.data(), instruction.size());
-        std::memcpy(layer(0), indices.data(), textureBytes);
-        reference::opSwirl(bytes, layer(0));
-        const std::vector<PixelRGB> plain(layer(0), layer(0) + texturePixels);
-        std::memcpy(layer(0), indices.data(), textureBytes);
-        opSwirl(bytes, layer(0));
-        uint32_t differences = 0;
-        uint32_t first = 0;
-        for (uint32_t i = 0; i < texturePixels; ++i) {
-            if (layer(0)[i] != plain[i] && differences++ == 0) {
-                first = i;
-            }
-        }
-        EXPECT_EQ(differences, 0u) << "twist " << int(twist) << ": first at (" << first % 256 << ", " << first / 256
-                                   << ") takes pixel " << layer(0)[first] << ", the plain swirl " << plain[first];
+        EXPECT_EQ(swirlMapDifference(twist, layer(0)), "");
     }
 }
 
@@ -131,17 +135,8 @@ TEST_F(TexgenShortcuts, SwirlMapOfEveryTwistTheScriptsUseMatchesThePlainSwirlAtE
 // clearly away from a whole number, and a margin too narrow for the shortcut's error shows up here.
 TEST_F(TexgenShortcuts, SwirlMapOfEveryTwistByteMatchesThePlainSwirlAtEveryPixel)
 {
-    std::vector<PixelRGB> indices(texturePixels);
-    std::iota(indices.begin(), indices.end(), PixelRGB{0});
     for (uint32_t twist = 0; twist < 256; ++twist) {
-        const Instruction instruction = {12, 0, static_cast<uint8_t>(twist)};
-        const TextureInstruction bytes(instruction.data(), instruction.size());
-        std::memcpy(layer(0), indices.data(), textureBytes);
-        reference::opSwirl(bytes, layer(0));
-        const std::vector<PixelRGB> plain(layer(0), layer(0) + texturePixels);
-        std::memcpy(layer(0), indices.data(), textureBytes);
-        opSwirl(bytes, layer(0));
-        EXPECT_TRUE(std::equal(plain.begin(), plain.end(), layer(0))) << "twist " << twist;
+        EXPECT_EQ(swirlMapDifference(static_cast<uint8_t>(twist), layer(0)), "");
     }
 }
 
