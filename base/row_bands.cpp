@@ -1,7 +1,8 @@
 // row_bands.cpp — the start-up's worker threads: a heavy pass of the texture generator or of a table
-// set-up is cut into bands of rows that the calling thread and the workers claim one at a time.  Every band writes only its own rows of the
-// result and reads only finished inputs, so the picture is the same bit for bit however the bands are
-// shared out.  Workers are started on first use and stopped by releaseTextureGenerator.
+// set-up is cut into bands of rows that the calling thread and the workers claim one at a time.  Every
+// band writes only its own rows of the result and reads only finished inputs, so the picture is the
+// same bit for bit however the bands are shared out.  Workers are started by startRowWorkers (main()
+// calls it before the sound's libraries load) or on first use, and stopped by releaseTextureGenerator.
 //
 // A job is published in one atomic word, job number << 32 | next unclaimed band.  A band is claimed by
 // a compare-and-swap of that word, so a worker that wakes late can never claim a band of a finished

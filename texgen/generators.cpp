@@ -75,7 +75,7 @@ void plasmaPass(uint32_t step, uint32_t& state, const Cell& cell)
     if (side < 64) {
         cellRows(0, side);
     } else {
-        forEachRowBand([&](uint32_t firstRow, uint32_t endRow) { cellRows(firstRow * side / 256, endRow * side / 256); });
+        forEachItemBand(side, cellRows);
     }
     state = PlasmaJump::of(side * side)(start);
 }

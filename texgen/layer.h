@@ -85,10 +85,14 @@ void forEachPixelBand(const F& pixelBand)
 // otherwise be the largest part of the work left to the calling thread alone.
 inline void copyLayer(PixelRGB* destination, const PixelRGB* source)
 {
-    forEachPixelBand([=](uint32_t first, uint32_t end) { copyPixels(destination + first, source + first, end - first); });
+    forEachPixelBand([=](uint32_t first, uint32_t end) {
+        copyPixels(destination + first, source + first, end - first);
+    });
 }
 
 inline void clearLayer(PixelRGB* layer)
 {
-    forEachPixelBand([=](uint32_t first, uint32_t end) { std::memset(layer + first, 0, (end - first) * sizeof(PixelRGB)); });
+    forEachPixelBand([=](uint32_t first, uint32_t end) {
+        std::memset(layer + first, 0, (end - first) * sizeof(PixelRGB));
+    });
 }
