@@ -52,7 +52,6 @@ struct TerminalState {
     // The colour query went out at the start and its answers are read when the picture comes up, so
     // their way back overlaps the start-up's work instead of holding it up.
     volatile std::sig_atomic_t colourQueryPending;
-    bool colourChosen;
     ColourMode colourMode;
     TerminalInput input;
     TerminalEncoder encoder;
@@ -180,15 +179,19 @@ void readKeys()
 // the colour if it knows the query, so the wait ends as soon as the answers are in, and none is left
 // behind for the keyboard.  The query goes out when the terminal is taken; the answers are awaited
 // when the picture comes up, and every way out before that reads them too.
-void startColourChoice(TerminalColours wanted)
+// The mode for a terminal that does not answer the colour query: its COLORTERM says whether it takes
+// 24-bit colours.
+ColourMode modeWithoutAnswer()
 {
-    if (wanted == TerminalColours::automatic && terminal.inputIsTerminal) {
-        terminal.colourQueryPending = 1;
-        writeFully(STDOUT_FILENO, colourQuery, sizeof colourQuery - 1);
-    }
+    const char* colourTerm = std::getenv("COLORTERM");
+    const bool trueColour =
+        colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
+    return trueColour ? ColourMode::trueColour : ColourMode::indexed256;
 }
 
-ColourMode finishColourChoice(TerminalColours wanted)
+// The mode as far as it is known when the terminal is taken; for auto on a terminal the query goes out
+// and modeFromAnswers decides.
+ColourMode startColourChoice(TerminalColours wanted)
 {
     switch (wanted) {
     case TerminalColours::palette: return ColourMode::palette;
@@ -196,17 +199,18 @@ ColourMode finishColourChoice(TerminalColours wanted)
     case TerminalColours::indexed256: return ColourMode::indexed256;
     case TerminalColours::automatic: break;
     }
-    if (terminal.colourQueryPending) {
-        readInput(answerWaitMs, [] { return terminal.input.attributesAnswered; });
-        terminal.colourQueryPending = 0;
-        if (terminal.input.colourAnswered) {
-            return ColourMode::palette;
-        }
+    if (terminal.inputIsTerminal) {
+        terminal.colourQueryPending = 1;
+        writeFully(STDOUT_FILENO, colourQuery, sizeof colourQuery - 1);
     }
-    const char* colourTerm = std::getenv("COLORTERM");
-    const bool trueColour =
-        colourTerm != nullptr && (std::strcmp(colourTerm, "truecolor") == 0 || std::strcmp(colourTerm, "24bit") == 0);
-    return trueColour ? ColourMode::trueColour : ColourMode::indexed256;
+    return modeWithoutAnswer();
+}
+
+ColourMode modeFromAnswers()
+{
+    readInput(answerWaitMs, [] { return terminal.input.attributesAnswered; });
+    terminal.colourQueryPending = 0;
+    return terminal.input.colourAnswered ? ColourMode::palette : modeWithoutAnswer();
 }
 
 // True while the last frame is still on its way through a terminal that answers.
@@ -262,7 +266,7 @@ bool terminalStart()
     terminal.inputIsTerminal = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &terminal.savedInput) == 0;
     // No echo from the start: keys pressed during start-up must not scribble on the console.
     setRawInput();
-    startColourChoice(platformConfig().terminalColours);
+    terminal.colourMode = startColourChoice(platformConfig().terminalColours);
     installSignalHandler(SIGWINCH, onResize, SA_RESTART);
     return true;
 }
@@ -271,9 +275,8 @@ void terminalDisplayChanged()
 {
     terminal.pictureWanted = vgaPictureMode() ? 1 : 0;
     if (vgaPictureMode() && !terminal.pictureShown) {
-        if (!terminal.colourChosen) {
-            terminal.colourMode = finishColourChoice(platformConfig().terminalColours);
-            terminal.colourChosen = true;
+        if (terminal.colourQueryPending) {
+            terminal.colourMode = modeFromAnswers();
         }
         enterPictureScreen();
         relayout();

@@ -201,9 +201,7 @@ PixelRGB* generateTexture(std::span<const uint8_t> script)
 
 void generateFontTexture()
 {
-    textures.fontTexture = allocArrayOrDie<PixelRGB>(texturePixels);
-    clearLayer(textures.fontTexture);
-    runTextureScript(textureScript(13), textures.fontTexture);
+    textures.fontTexture = generateTexture(textureScript(13));
 }
 
 void generateIntroTextures()

@@ -109,8 +109,8 @@ const SwirlGeometry& swirlGeometry()
             g.twistedSquares[g.twistedSquareCount++] = static_cast<uint16_t>(square);
         }
     }
-    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
-        for (uint32_t i = firstRow << 8; i < endRow << 8; ++i) {
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
             const int32_t X = pixelX(i);
             const int32_t Y = pixelY(i);
             const uint32_t square = squareOf(X, Y);
@@ -138,9 +138,9 @@ void makeSwirlMap(uint8_t twistByte, std::array<uint16_t, texturePixels>& source
     SwirlMaps& m = swirlMaps;
     const auto a = static_cast<float>(static_cast<long double>(twistByte - 128) / 32.0L);
     // w = 128 + 128 cos(t a 2 pi / 512) inside the circle, single precision, once per distinct radius;
-    // the radii are shared out like rows: band [firstRow, endRow) takes that share of them.
-    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
-        for (uint32_t k = firstRow * g.twistedSquareCount / 256; k < endRow * g.twistedSquareCount / 256; ++k) {
+    // the radii are shared out like rows.
+    forEachItemBand(g.twistedSquareCount, [&](uint32_t first, uint32_t end) {
+        for (uint32_t k = first; k < end; ++k) {
             const uint16_t square = g.twistedSquares[k];
             const auto t = static_cast<float>(128.0L - g.radius[square]);
             const auto w =
@@ -155,8 +155,8 @@ void makeSwirlMap(uint8_t twistByte, std::array<uint16_t, texturePixels>& source
                                   g.toRadius[square] * static_cast<double>(sine)};
         }
     });
-    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
-        for (uint32_t i = firstRow << 8; i < endRow << 8; ++i) {
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
             const int32_t X = pixelX(i);
             const int32_t Y = pixelY(i);
             const uint32_t square = squareOf(X, Y);
@@ -244,8 +244,8 @@ void opSwirl(TextureInstruction instruction, PixelRGB* targetLayer)
 {
     const std::array<uint16_t, texturePixels>& sources = swirlMap(SwirlParameters::of(instruction).twist);
     PixelRGB* staging = textureGenerator.stagingBuffer;
-    forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
-        for (uint32_t i = firstRow << 8; i < endRow << 8; ++i) {
+    forEachPixelBand([&](uint32_t first, uint32_t end) {
+        for (uint32_t i = first; i < end; ++i) {
             staging[i] = targetLayer[sources[i]];
         }
     });
