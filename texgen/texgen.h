@@ -258,6 +258,28 @@ void opChannelRange(TextureInstruction instruction, PixelRGB* targetLayer);
 TextureOperation textureOperation(uint8_t opcode);
 
 // ---------------------------------------------------------------------------------------------------
+// Reading a script: what runTextureScript will run, found before anything runs
+// ---------------------------------------------------------------------------------------------------
+
+// One instruction that a run reaches: it prints its progress dot, then runs its operation, if any.
+struct DecodedInstruction {
+    TextureOperation operation;      // nullptr: an opcode without one, or a parameter byte outside the format
+    TextureInstruction instruction;  // its 9 bytes (and an opPicture's 8192 picture bytes), inside the script
+    uint8_t layer;                   // the targetLayer, 0..3
+};
+
+struct DecodedScript {
+    std::array<DecodedInstruction, 255> steps;  // the first stepCount are the run, in order
+    uint32_t stepCount;
+    bool reachesEnd;  // all N instructions run, and layer 0 becomes the result
+};
+
+// A refused script (no "ATG", or its N instructions and their picture bytes do not fit in script) has
+// no steps; an instruction whose layer byte is above 3 ends the steps before it.  Neither reaches the
+// end.
+DecodedScript decodeTextureScript(std::span<const uint8_t> script);
+
+// ---------------------------------------------------------------------------------------------------
 // Texture files
 // ---------------------------------------------------------------------------------------------------
 
