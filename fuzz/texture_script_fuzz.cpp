@@ -1,5 +1,11 @@
 // Any bytes as a texture script, with its length: the interpreter must reject or run it, never read
 // past its end or outside the layers.
+//
+// Scripts of at most 16 instructions: each instruction is a pass over the four 256 x 256 layers, so a
+// script of 255 would run a second under the sanitizers, and every operation, every parameter and every
+// way of feeding one operation's result to the next is within reach of 16.  Longer scripts are skipped
+// (and kept out of the corpus); fuzz_texture_script_decoding reads scripts of every length.
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,14 +20,37 @@
 #include "texgen/texgen.h"
 
 namespace {
-std::vector<PixelRGB> destination(65536);
+
+constexpr uint8_t mostInstructions = 16;
+std::vector<PixelRGB> destination(texturePixels);
+
+// The row bands on this thread alone.  With worker threads, which thread takes a band and how long a
+// worker spins would change the coverage from run to run, and the workers would spin on the one CPU a
+// fuzzer has.  There are no workers on one CPU, so the pool is made while the process may run only on
+// the CPU it is on, and then it may run anywhere again.
+void bandsOnThisThread()
+{
+    cpu_set_t allowed;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || sched_setaffinity(0, sizeof one, &one) != 0) {
+        std::abort();
+    }
+    startRowWorkers();
+    if (sched_setaffinity(0, sizeof allowed, &allowed) != 0 || rowWorkerCount() != 0) {
+        std::abort();
+    }
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     if (std::freopen("/dev/null", "w", stdout) == nullptr) {  // the progress marks
         std::abort();
     }
+    bandsOnThisThread();
     fpuInit();
     arenaInit(arenaArea(), arenaAreaSize);
     buildColourTables();
@@ -32,6 +61,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (size > 3 && data[3] > mostInstructions) {
+        return -1;
+    }
     // A copy of exactly `size` bytes, so that AddressSanitizer sees any read past the script's end.
     const std::vector<uint8_t> script(data, data + size);
     runTextureScript(std::span<const uint8_t>(script.data(), script.size()), destination.data());

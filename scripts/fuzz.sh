@@ -11,15 +11,16 @@ seconds=${1:-12}
 scripts/build.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRADULF6_FUZZ=ON \
   -DKRADULF6_TESTS=OFF -DKRADULF6_BENCH=OFF >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-for target in texture_import texture_script card_search command_line terminal_encoder; do
+for target in texture_import texture_script texture_script_decoding card_search command_line terminal_encoder \
+    terminal_input; do
   corpus=$root/build-fuzz/corpus/$target
   mkdir -p "$corpus"
-  # Texture files are read whatever their size: up to a little past a real one (196626 bytes).
   max_len=4096
   case $target in
-    texture_import) max_len=200000 ;;
+    texture_import) max_len=200000 ;;  # texture files are read whatever their size: a little past a real one (196626)
     terminal_encoder) max_len=40000 ;;
-    texture_script) max_len=10000 ;;
+    texture_script) max_len=8340 ;;    # 16 instructions (the most it runs) and one picture: 4 + 16 * 9 + 8192
+    texture_script_decoding) max_len=20000 ;;  # 255 instructions and two pictures
   esac
   log=build-fuzz/$target.log
   if ! build-fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=$max_len -timeout=60 -rss_limit_mb=4096 \
