@@ -151,6 +151,29 @@ TEST_F(TexgenInterpreter, ParameterBytesOutsideTheFormatSkipTheInstruction)
     }
 }
 
+TEST_F(TexgenInterpreter, ReadingAScriptFindsTheStepsOfItsRun)
+{
+    const std::vector<uint8_t> script =
+        makeScript({{40, 1, 1, 2, 3, 4, 5, 6}, {16, 0, 9, 0, 1, 1}, {31, 2}, {31, 5}, {31, 0}});
+    const DecodedScript decoded = decodeTextureScript(script);
+    ASSERT_EQ(decoded.stepCount, 3u);
+    EXPECT_FALSE(decoded.reachesEnd);  // layer byte 5
+    const DecodedInstruction& picture = decoded.steps[0];
+    EXPECT_EQ(picture.operation, &opPicture);
+    EXPECT_EQ(picture.instruction.data(), script.data() + 4);
+    EXPECT_EQ(picture.instruction.size(), 9 + pictureBytes);
+    EXPECT_EQ(picture.layer, 1);
+    EXPECT_EQ(decoded.steps[1].operation, nullptr);  // a remap from layer 9: its dot only
+    EXPECT_EQ(decoded.steps[1].instruction.data(), script.data() + 4 + 9 + pictureBytes);
+    EXPECT_EQ(decoded.steps[2].operation, &opInvert);
+    EXPECT_EQ(decoded.steps[2].layer, 2);
+
+    EXPECT_TRUE(decodeTextureScript(makeScript({{31, 0}, {7, 3}})).reachesEnd);
+    const DecodedScript refused = decodeTextureScript(std::vector<uint8_t>{'A', 'T', 'G', 1, 31, 0});
+    EXPECT_EQ(refused.stepCount, 0u);
+    EXPECT_FALSE(refused.reachesEnd);
+}
+
 TEST_F(TexgenInterpreter, EveryScriptStartsFromBlackLayers)
 {
     // Dirty every buffer, then copy layer 3 (after inverting it) into layer 0: all of it, the last
