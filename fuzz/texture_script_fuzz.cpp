@@ -1,12 +1,11 @@
 // Any bytes as a texture script, with its length: the interpreter must reject or run it, never read
 // past its end or outside the layers.
 //
-// Scripts of at most 16 instructions: each instruction is a pass over the four 256 x 256 layers, so a
-// script of 255 would run a second under the sanitizers, and every operation, every parameter and every
-// way of feeding one operation's result to the next is within reach of 16.  Longer scripts are skipped
-// (and kept out of the corpus); fuzz_texture_script_decoding reads scripts of every length.
+// Scripts of at most 16 instructions: every instruction is at least one pass over a 256 x 256 layer, a
+// millisecond under the sanitizers, and every operation, every parameter and every way of feeding one
+// operation's result to the next is within reach of 16, the picture included.  Longer scripts are
+// skipped (and kept out of the corpus); fuzz_texture_script_decoding reads scripts of every length.
 #include <sched.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -25,9 +24,10 @@ constexpr uint8_t mostInstructions = 16;
 std::vector<PixelRGB> destination(texturePixels);
 
 // The row bands on this thread alone.  With worker threads, which thread takes a band and how long a
-// worker spins would change the coverage from run to run, and the workers would spin on the one CPU a
-// fuzzer has.  There are no workers on one CPU, so the pool is made while the process may run only on
-// the CPU it is on, and then it may run anywhere again.
+// worker spins would change the coverage from run to run, and on a busy machine every pass would wait
+// for a worker that had lost its CPU (two runs a second instead of eighty, with one worker).  There are
+// no workers on one CPU, so the pool is made while the process may run only on the CPU it is on, and
+// then it may run anywhere again.
 void bandsOnThisThread()
 {
     cpu_set_t allowed;
