@@ -25,7 +25,7 @@ std::vector<PixelRGB> destination(texturePixels);
 
 // The row bands on this thread alone.  With worker threads, which thread takes a band and how long a
 // worker spins would change the coverage from run to run, and on a busy machine every pass would wait
-// for a worker that had lost its CPU (two runs a second instead of eighty, with one worker).  There are
+// for a worker that had lost its CPU (with one worker, a third of the runs a second).  There are
 // no workers on one CPU, so the pool is made while the process may run only on the CPU it is on, and
 // then it may run anywhere again.
 void bandsOnThisThread()
