@@ -1,10 +1,12 @@
 // Any bytes as a texture script, with its length: the interpreter must reject or run it, never read
 // past its end or outside the layers.
 //
-// Scripts of at most 16 instructions: every instruction is at least one pass over a 256 x 256 layer, a
-// millisecond under the sanitizers, and every operation, every parameter and every way of feeding one
-// operation's result to the next is within reach of 16, the picture included.  Longer scripts are
-// skipped (and kept out of the corpus); fuzz_texture_script_decoding reads scripts of every length.
+// Scripts of at most 16 passes over a layer: every instruction the run reaches counts one, an opBlur one
+// for each of its passes.  A pass over the 256 x 256 layer takes about half a millisecond under the
+// sanitizers, and every operation and every way of feeding one operation's result to the next is
+// within reach of 16, the picture included; so is every parameter but the opBlur's longer repetitions
+// of the same pass.  Longer runs are skipped (and kept out of the corpus); fuzz_texture_script_decoding
+// reads scripts of every length.
 #include <sched.h>
 
 #include <cstdint>
@@ -20,7 +22,7 @@
 
 namespace {
 
-constexpr uint8_t mostInstructions = 16;
+constexpr uint32_t mostPasses = 16;
 std::vector<PixelRGB> destination(texturePixels);
 
 // The row bands on this thread alone.  With worker threads, which thread takes a band and how long a
@@ -43,6 +45,15 @@ void bandsOnThisThread()
     }
 }
 
+uint32_t passesOf(const DecodedScript& script)
+{
+    uint32_t passes = 0;
+    for (const DecodedInstruction& step : std::span(script.steps).first(script.stepCount)) {
+        passes += step.operation == opBlur ? BlurParameters::of(step.instruction).passes : 1;
+    }
+    return passes;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -61,11 +72,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size > 3 && data[3] > mostInstructions) {
-        return -1;
-    }
     // A copy of exactly `size` bytes, so that AddressSanitizer sees any read past the script's end.
     const std::vector<uint8_t> script(data, data + size);
+    if (passesOf(decodeTextureScript(script)) > mostPasses) {
+        return -1;
+    }
     runTextureScript(std::span<const uint8_t>(script.data(), script.size()), destination.data());
     return 0;
 }

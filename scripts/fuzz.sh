@@ -19,7 +19,7 @@ for target in texture_import texture_script texture_script_decoding card_search 
   case $target in
     texture_import) max_len=200000 ;;  # texture files are read whatever their size: a little past a real one (196626)
     terminal_encoder) max_len=40000 ;;
-    texture_script) max_len=8340 ;;    # 16 instructions (the most it runs) and one picture: 4 + 16 * 9 + 8192
+    texture_script) max_len=8340 ;;    # 16 instructions (the most it runs) and a picture: 4 + 16 * 9 + 8192
     texture_script_decoding) max_len=20000 ;;  # 255 instructions and two pictures
   esac
   log=build-fuzz/$target.log
