@@ -15,6 +15,10 @@ if [[ "${1:-}" == "--tests" ]]; then
   packages+=(clang clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db
              desktop-file-utils dpkg-dev file python3-numpy openmpt123 xterm kitty libgl1-mesa-dri ffmpeg
              fonts-dejavu-core imagemagick webp sox x11-apps)
+  # The aarch64 build, made by Debian's cross compiler and run under qemu-user: the arm64 libraries it
+  # links (and SDL2's headers, which are per architecture) from Debian's multiarch, beside the host's.
+  packages+=(g++-aarch64-linux-gnu qemu-user-static libxmp-dev:arm64 zlib1g-dev:arm64 libpng-dev:arm64
+             libsdl2-dev:arm64 libgtest-dev:arm64)
 fi
 
 missing=()
@@ -32,5 +36,10 @@ if [[ $(id -u) -ne 0 ]]; then
   as_root=(sudo)
 fi
 export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another install may hold dpkg's lock for a while: wait for it rather than fail.
+apt=(apt-get -o DPkg::Lock::Timeout=600)
+if [[ " ${missing[*]}" == *":arm64"* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${as_root[@]}" dpkg --add-architecture arm64
+fi
+"${as_root[@]}" "${apt[@]}" update -q
+"${as_root[@]}" "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}"
