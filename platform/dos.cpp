@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/audio.h"
+#include "sound/audio.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "fpu/fpu.h"
-#include "platform/audio.h"
-#include "platform/music_player.h"
+#include "sound/audio.h"
+#include "sound/music_player.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
 

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "platform/audio.h"
+#include "sound/audio.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
 

@@ -7,7 +7,7 @@
 #include "display/display.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
-#include "platform/redirect.h"
+#include "host/redirect.h"
 #include "startup/startup.h"
 
 namespace {

@@ -15,8 +15,8 @@
 
 #include "data/data.h"
 #include "fpu/fpu.h"
-#include "platform/audio.h"
-#include "platform/music_player.h"
+#include "sound/audio.h"
+#include "sound/music_player.h"
 
 namespace {
 

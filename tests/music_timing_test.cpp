@@ -9,7 +9,7 @@
 
 #include "data/data.h"
 #include "music/music.h"
-#include "platform/music_player.h"
+#include "sound/music_player.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
 

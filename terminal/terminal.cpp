@@ -18,8 +18,8 @@
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "platform/scanout_clock.h"
-#include "platform/terminal_encoder.h"
-#include "platform/terminal_input.h"
+#include "terminal/terminal_encoder.h"
+#include "terminal/terminal_input.h"
 
 namespace {
 

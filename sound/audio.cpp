@@ -11,7 +11,7 @@
 // that plays sound has it done on a thread of its own from the start on, beside the texture
 // generation, and audioOpen at the music's load waits for it.  SDL's subsystem set-up is not
 // thread-safe: the main thread calls no SDL function until it has joined that thread.
-#include "platform/audio.h"
+#include "sound/audio.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -21,8 +21,8 @@
 
 #include "fpu/fpu.h"
 #include "platform/pc.h"
-#include "platform/redirect.h"
-#include "platform/sdl_library.h"
+#include "host/redirect.h"
+#include "sdl/sdl_library.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "base/base.h"
-#include "platform/options.h"
+#include "app/options.h"
 #include "platform/pc.h"
 #include "startup/startup.h"
 

@@ -1,5 +1,5 @@
 // music_player.cpp — libxmp rendering the soundtrack tick by tick, and the log of the ticks' positions.
-#include "platform/music_player.h"
+#include "sound/music_player.h"
 
 #include <algorithm>
 

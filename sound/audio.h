@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/music_player.h"
+#include "sound/music_player.h"
 
 // Starts opening the default device on a thread of its own (platformOpenSoundAhead, for a backend
 // that plays sound when the music kit is going to find a card).  Until audioOpen or audioClose has

@@ -10,7 +10,7 @@
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "platform/scanout_clock.h"
-#include "platform/sdl_library.h"
+#include "sdl/sdl_library.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/options.h"
+#include "app/options.h"
 
 namespace {
 
