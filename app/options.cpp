@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "recorder/capture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "data/data.h"
 #include "fpu/fpu.h"
 #include "music/music.h"
-#include "sound/music_player.h"
+#include "sound/sound.h"
 
 namespace {
 

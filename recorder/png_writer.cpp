@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/pc.h"
+#include "host/host.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/data.h"
-#include "sound/music_player.h"
+#include "sound/sound.h"
 
 namespace {
 
