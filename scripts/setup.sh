@@ -32,8 +32,9 @@ if $web; then
   # emscripten: Debian's emcc (3.1.6) with its system libraries prebuilt, so that nothing is downloaded;
   # node-acorn: the JavaScript parser emcc's optimizer needs (found through NODE_PATH);
   # dpkg-dev: dpkg-source, with which `apt-get source` unpacks libxmp and zlib for the wasm build;
-  # chromium, chromium-driver, python3-selenium: the page's tests and benchmark in a real browser.
-  packages+=(emscripten node-acorn dpkg-dev chromium chromium-driver python3-selenium)
+  # chromium, chromium-driver, python3-selenium: the page's tests and benchmark in a real browser, and
+  # python3-pil to read their screenshots.
+  packages+=(emscripten node-acorn dpkg-dev chromium chromium-driver python3-selenium python3-pil)
 fi
 
 missing=()

@@ -6,7 +6,8 @@
 // display (BackendHooks) and its web sound device:
 //   consoleBytes(bytes)   the DOS console's output (standard output), as it is written
 //   pictureMode(on)       the VGA entered (true) or left (false) the picture mode
-//   frame(rgbaPointer)    a whole frame: 720 x 400 dots, RGBA, at that address of the program's memory
+//   frame(rgbaPointer, coloursPointer)   a whole frame: 720 x 400 dots, RGBA, at that address of the
+//                         program's memory, and its 16 attribute colours (0x00RRGGBB) as the DAC gives them
 //   ended()               the program is ending (after "dork!")
 //   soundAvailable()      whether a sound device is there (false with ?mute or when WebAudio refused)
 //   soundStart()          the stream's sample 0 is the next one pushed
@@ -35,6 +36,10 @@
     module: null,    // the program, once its code is compiled
     started: false,
     running: false,  // main() has been called and has not ended
+    framesDrawn: 0,
+    // The attribute colours of the latest frames drawn, frame number modulo its length: a screenshot
+    // can be held against the colours of the frames that were up while it was taken.
+    recentColours: new Array(256).fill(null),
   };
 
   // ---------------------------------------------------------------------------------------------
@@ -242,9 +247,15 @@
         showPhase(on ? "show" : "console");
       }
     },
-    frame(pointer) {
-      const dots = new Uint8ClampedArray(state.module.HEAPU8.buffer, pointer, rasterWidth * rasterHeight * 4);
+    frame(pointer, coloursPointer) {
+      const memory = state.module.HEAPU8.buffer;
+      const dots = new Uint8ClampedArray(memory, pointer, rasterWidth * rasterHeight * 4);
       context2d.putImageData(new ImageData(dots, rasterWidth, rasterHeight), 0, 0);
+      const frame = Number(state.module._webFramesPresented());
+      state.recentColours[frame % state.recentColours.length] = {
+        frame,
+        colours: Array.from(new Uint32Array(memory, coloursPointer, 16)),
+      };
     },
     ended() {
       state.running = false;
@@ -348,7 +359,13 @@
         frames: live ? Number(m._webFramesPresented()) : 0,
       };
     },
-    underruns: () => sound.underruns,
+    // The 16 attribute colours (0x00RRGGBB) of each frame drawn from `first` to `last` that is still
+    // remembered: [{frame, colours}].
+    frameColours(first, last) {
+      return state.recentColours.filter((c) => c !== null && c.frame >= first && c.frame <= last);
+    },
+    // Whether the soundtrack plays on a WebAudio device, and how often its stream has run dry.
+    sound: () => ({ playing: page.soundAvailable(), underruns: sound.underruns }),
     startedAt: 0,
   };
 
