@@ -36,7 +36,7 @@
     module: null,    // the program, once its code is compiled
     started: false,
     running: false,  // main() has been called and has not ended
-    framesDrawn: 0,
+    lastPosition: 0,
     // The attribute colours of the latest frames drawn, frame number modulo its length: a screenshot
     // can be held against the colours of the frames that were up while it was taken.
     recentColours: new Array(256).fill(null),
@@ -252,6 +252,7 @@
       const dots = new Uint8ClampedArray(memory, pointer, rasterWidth * rasterHeight * 4);
       context2d.putImageData(new ImageData(dots, rasterWidth, rasterHeight), 0, 0);
       const frame = Number(state.module._webFramesPresented());
+      state.lastPosition = state.module._webMusicPosition();  // what status() says once the music has stopped
       state.recentColours[frame % state.recentColours.length] = {
         frame,
         colours: Array.from(new Uint32Array(memory, coloursPointer, 16)),
@@ -265,7 +266,9 @@
       }
     },
     soundAvailable() {
-      return sound.node !== null && sound.context.state === "running";
+      // The stream is 44100 Hz and so must the context be (the browser resamples for the device); a
+      // browser that will not make one leaves the show silent, on the same clock.
+      return sound.node !== null && sound.context.state === "running" && sound.context.sampleRate === sampleRate;
     },
     soundStart() {
       sound.pushed = 0;
@@ -350,8 +353,8 @@
   window.kradulf6 = {
     status() {
       const m = state.module;
-      const live = m && (state.phase === "show" || state.phase === "ended" || state.phase === "console");
-      const position = live ? m._webMusicPosition() : 0;
+      const live = m && state.phase !== "start";
+      const position = state.phase === "ended" ? state.lastPosition : live ? m._webMusicPosition() : 0;
       return {
         phase: state.phase,
         order: position >> 8,
