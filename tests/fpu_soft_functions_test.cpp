@@ -11,60 +11,11 @@
 
 #include "fpu/soft_functions.h"
 #include "fpu/soft_paths.h"
-#include "tests/soft_arguments.h"
+#include "tests/soft_functions_fixture.h"
 #include "tests/soft_oracle.h"
 #include "tests/x87_files.h"
 
 namespace {
-
-enum class Function { sin, cos, atan2, yl2x, exp2m1 };
-
-const char* nameOf(Function f)
-{
-    constexpr const char* names[] = {"sin", "cos", "atan2", "yl2x", "2xm1"};
-    return names[static_cast<int>(f)];
-}
-
-// Arguments in the instructions' order: atan2(y, x), yl2x(x, y).
-X87Bits soft(Function f, X87Bits a, X87Bits b)
-{
-    switch (f) {
-    case Function::sin:
-        return softSin(a);
-    case Function::cos:
-        return softCos(a);
-    case Function::atan2:
-        return softAtan2(a, b);
-    case Function::yl2x:
-        return softYl2x(a, b);
-    case Function::exp2m1:
-        return soft2xm1(a);
-    }
-    return {};
-}
-
-X87Bits oracle(Function f, X87Bits a, X87Bits b)
-{
-    switch (f) {
-    case Function::sin:
-        return oracleSin(a);
-    case Function::cos:
-        return oracleCos(a);
-    case Function::atan2:
-        return oracleAtan2(a, b);
-    case Function::yl2x:
-        return oracleYl2x(a, b);
-    case Function::exp2m1:
-        return oracle2xm1(a);
-    }
-    return {};
-}
-
-std::string call(Function f, X87Bits a, X87Bits b)
-{
-    const bool two = f == Function::atan2 || f == Function::yl2x;
-    return std::string(nameOf(f)) + "(" + hexOf(a) + (two ? ", " + hexOf(b) : "") + ")";
-}
 
 constexpr X87Bits v(uint16_t signExponent, uint64_t significand)
 {
@@ -364,31 +315,7 @@ TEST(SoftFunctions, CosinesJustAboveAGridPointTakeTheExactPath)
     }
 }
 
-// Random arguments of a function, and whether they reach its two paths (the rest are answered before).
-std::pair<X87Bits, X87Bits> randomArguments(Function f, Random& random)
-{
-    switch (f) {
-    case Function::sin:
-    case Function::cos: {
-        const X87Bits x = randomSinCosArgument(random);
-        return {x, x};
-    }
-    case Function::atan2: {
-        const auto [y, x] = randomAtan2Arguments(random);
-        return {y, x};
-    }
-    case Function::yl2x: {
-        const auto [x, y] = randomYl2xArguments(random);
-        return {x, y};
-    }
-    case Function::exp2m1: {
-        const X87Bits x = random2xm1Argument(random);
-        return {x, x};
-    }
-    }
-    return {};
-}
-
+// Whether arguments reach a function's two paths (the rest are answered before).
 bool reachesThePaths(Function f, const Operand& a, const Operand& b)
 {
     const bool finite = a.kind == OperandKind::finite && b.kind == OperandKind::finite;
@@ -446,8 +373,6 @@ OracleFunction oracleFunction(Function f)
                                             OracleFunction::yl2x, OracleFunction::exp2m1};
     return functions[static_cast<int>(f)];
 }
-
-constexpr Function allFunctions[] = {Function::sin, Function::cos, Function::atan2, Function::yl2x, Function::exp2m1};
 
 // The exact path on its own, from its first precision, for random arguments of each function.
 TEST(SoftPaths, TheExactPathAloneGivesTheExactCut)

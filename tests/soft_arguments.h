@@ -129,7 +129,7 @@ inline std::array<X87Bits, 2> randomYl2xArguments(Random& r)
         x = randomWithExponent(r, -20, 20);
     } else if (kind < 11) {
         // 1 + d or 1 - d with |d| about 2^-k.
-        const int k = 1 + static_cast<int>(below(r, 64));
+        const int k = 1 + static_cast<int>(below(r, 63));
         const uint64_t d = (r() | x87IntegerBit) >> k;
         x = (r() & 1) != 0 ? X87Bits{x87IntegerBit + (d >> 1), x87ExponentBias}
                            : X87Bits{~uint64_t{0} - d, x87ExponentBias - 1};

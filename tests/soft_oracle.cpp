@@ -58,9 +58,11 @@ X87Bits cutX87(const mpfr_t r)
     if (e > 16383) {
         return {~uint64_t{0}, static_cast<uint16_t>(sign | (x87ExponentMask - 1))};
     }
-    Number scaled(mpfr_get_prec(r) + 64);
-    mpfr_abs(scaled.v, r, MPFR_RNDN);
     const long step = e >= normalFloor ? e - 63 : denormalStep;
+    // |r| 2^-step cut to an integer: the significand (mpfr_get_uj cuts toward zero itself).
+    thread_local Number scaled(64);
+    mpfr_set_prec(scaled.v, mpfr_get_prec(r));
+    mpfr_abs(scaled.v, r, MPFR_RNDN);
     mpfr_mul_2si(scaled.v, scaled.v, -step, MPFR_RNDN);  // exact
     const uintmax_t significand = mpfr_get_uj(scaled.v, MPFR_RNDZ);
     if (e < normalFloor) {
@@ -74,41 +76,52 @@ X87Bits cutX87(const mpfr_t r)
 template <typename Compute>
 X87Bits cutOfFunction(Compute compute)
 {
-    Number r(64);
+    thread_local Number r(64);
     compute(r.v);
     return cutX87(r.v);
+}
+
+// The operands, converted once per call into numbers each thread keeps.
+mpfr_ptr operand(int which, X87Bits x)
+{
+    thread_local Number operands[2]{Number(64), Number(64)};
+    setX87(operands[which].v, x);
+    return operands[which].v;
 }
 
 }  // namespace
 
 X87Bits oracleSin(X87Bits x)
 {
-    Number a(64);
-    setX87(a.v, x);
-    return cutOfFunction([&](mpfr_t r) { mpfr_sin(r, a.v, MPFR_RNDZ); });
+    const mpfr_ptr a = operand(0, x);
+    return cutOfFunction([&](mpfr_t r) { mpfr_sin(r, a, MPFR_RNDZ); });
 }
 
 X87Bits oracleCos(X87Bits x)
 {
-    Number a(64);
-    setX87(a.v, x);
-    return cutOfFunction([&](mpfr_t r) { mpfr_cos(r, a.v, MPFR_RNDZ); });
+    const mpfr_ptr a = operand(0, x);
+    return cutOfFunction([&](mpfr_t r) { mpfr_cos(r, a, MPFR_RNDZ); });
+}
+
+SineAndCosine oracleSinCos(X87Bits x)
+{
+    const mpfr_ptr a = operand(0, x);
+    thread_local Number sine(64), cosine(64);
+    mpfr_sin_cos(sine.v, cosine.v, a, MPFR_RNDZ);
+    return {cutX87(sine.v), cutX87(cosine.v)};
 }
 
 X87Bits oracleAtan2(X87Bits y, X87Bits x)
 {
-    Number a(64);
-    Number b(64);
-    setX87(a.v, y);
-    setX87(b.v, x);
-    return cutOfFunction([&](mpfr_t r) { mpfr_atan2(r, a.v, b.v, MPFR_RNDZ); });
+    const mpfr_ptr a = operand(0, y);
+    const mpfr_ptr b = operand(1, x);
+    return cutOfFunction([&](mpfr_t r) { mpfr_atan2(r, a, b, MPFR_RNDZ); });
 }
 
 X87Bits oracle2xm1(X87Bits x)
 {
-    Number a(64);
-    setX87(a.v, x);
-    return cutOfFunction([&](mpfr_t r) { mpfr_exp2m1(r, a.v, MPFR_RNDZ); });
+    const mpfr_ptr a = operand(0, x);
+    return cutOfFunction([&](mpfr_t r) { mpfr_exp2m1(r, a, MPFR_RNDZ); });
 }
 
 X87Bits oracleHalfPiMultiple(uint32_t k)
@@ -122,23 +135,28 @@ X87Bits oracleHalfPiMultiple(uint32_t k)
     });
 }
 
-// MPFR has no y log2 x in one rounding: log2 x is bracketed at growing precision and multiplied
-// exactly by y, until both ends of the product have the same cut.  log2 of a power of two is exact.
+// MPFR has no y log2 x in one rounding: log2 x rounded to nearest at growing precision lies strictly
+// between its two neighbours (exactly on it for a power of two), whose exact products with y bracket
+// y log2 x; the first precision at which both ends have the same cut gives it.
 X87Bits oracleYl2x(X87Bits x, X87Bits y)
 {
-    Number a(64);
-    Number b(64);
-    setX87(a.v, x);
-    setX87(b.v, y);
-    for (mpfr_prec_t precision = 160;; precision *= 2) {
-        Number low(precision);
-        Number high(precision);
-        mpfr_log2(low.v, a.v, MPFR_RNDD);
-        mpfr_log2(high.v, a.v, MPFR_RNDU);
-        Number p(precision + 64);
-        Number q(precision + 64);
-        mpfr_mul(p.v, low.v, b.v, MPFR_RNDN);  // exact at this precision
-        mpfr_mul(q.v, high.v, b.v, MPFR_RNDN);
+    const mpfr_ptr a = operand(0, x);
+    const mpfr_ptr b = operand(1, y);
+    thread_local Number low(128), high(128), p(192), q(192);
+    for (mpfr_prec_t precision = 128;; precision *= 2) {
+        mpfr_set_prec(low.v, precision);
+        mpfr_set_prec(high.v, precision);
+        mpfr_set_prec(p.v, precision + 64);
+        mpfr_set_prec(q.v, precision + 64);
+        if (mpfr_log2(low.v, a, MPFR_RNDN) == 0) {
+            mpfr_mul(p.v, low.v, b, MPFR_RNDN);  // exact at this precision
+            return cutX87(p.v);
+        }
+        mpfr_set(high.v, low.v, MPFR_RNDN);
+        mpfr_nextbelow(low.v);
+        mpfr_nextabove(high.v);
+        mpfr_mul(p.v, low.v, b, MPFR_RNDN);
+        mpfr_mul(q.v, high.v, b, MPFR_RNDN);
         const X87Bits first = cutX87(p.v);
         if (first == cutX87(q.v)) {
             return first;

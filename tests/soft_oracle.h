@@ -11,6 +11,12 @@
 
 X87Bits oracleSin(X87Bits x);
 X87Bits oracleCos(X87Bits x);
+// Both at once, in little more than the time of one.
+struct SineAndCosine {
+    X87Bits sine;
+    X87Bits cosine;
+};
+SineAndCosine oracleSinCos(X87Bits x);
 X87Bits oracleAtan2(X87Bits y, X87Bits x);
 X87Bits oracleYl2x(X87Bits x, X87Bits y);
 X87Bits oracle2xm1(X87Bits x);
