@@ -34,7 +34,7 @@ constexpr int countlZero(u128 v)
     return high64(v) != 0 ? std::countl_zero(high64(v)) : 64 + std::countl_zero(low64(v));
 }
 
-// v >> shift and v << shift for any shift from 0 up: beyond 127 everything is shifted out.
+// v >> shift for any shift from 0 up: beyond 127 everything is shifted out.
 constexpr u128 shiftRight(u128 v, int shift)
 {
     return shift >= 128 ? 0 : v >> shift;

@@ -91,7 +91,7 @@ FastStep yl2xFastStep(const Operand& x, const Operand& y)
         }
     } else {
         const i128 lnC = j < 64 ? -static_cast<i128>(logTable[j - logTableFirst]) : static_cast<i128>(logTable[j - logTableFirst]);
-        const auto atanhQ128 = static_cast<i128>(shiftRight(atanhMantissa, -1 - atanhExponent));
+        const auto atanhQ128 = atanhMantissa == 0 ? 0 : static_cast<i128>(shiftRight(atanhMantissa, -1 - atanhExponent));
         const Signed ln = signedOf(lnC + (sNegative ? -atanhQ128 : atanhQ128));
         const U256 product = multiplyFull(ln.magnitude, log2eQ127);
         const u128 log2m = product.high << 1 | product.low >> 127;  // Q0.128

@@ -5,6 +5,7 @@
 // exact value cut toward zero.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/soft_functions_fixture.h"
@@ -17,6 +18,11 @@ struct ProgramSet {
     const char* file;
     size_t count;
 };
+
+void PrintTo(const ProgramSet& set, std::ostream* out)
+{
+    *out << set.file;
+}
 
 class ProgramArguments : public testing::TestWithParam<ProgramSet> {};
 
