@@ -6,8 +6,6 @@
 
 #include <vector>
 
-#include "fpu/soft_functions.h"
-#include "fpu/soft_paths.h"
 #include "tests/soft_functions_fixture.h"
 
 namespace {
@@ -81,22 +79,7 @@ void exactPath(benchmark::State& state, Function f)
         const auto& [x, y] = arguments[i++ % argumentCount];
         const Operand a = readOperand(x);
         const Operand b = readOperand(y);
-        X87Bits r{};
-        switch (f) {
-        case Function::sin:
-        case Function::cos:
-            r = exactCut([&](int64_t bits) { return sinCosExactStep(a, f == Function::cos, bits); });
-            break;
-        case Function::atan2:
-            r = exactCut([&](int64_t bits) { return atan2ExactStep(a, b, bits); });
-            break;
-        case Function::yl2x:
-            r = exactCut([&](int64_t bits) { return yl2xExactStep(a, b, bits); });
-            break;
-        case Function::exp2m1:
-            r = exactCut([&](int64_t bits) { return exp2m1ExactStep(a, bits); });
-            break;
-        }
+        const X87Bits r = exactCut([&](int64_t bits) { return exactStep(f, a, b, bits); });
         benchmark::DoNotOptimize(r);
     }
     report(state);

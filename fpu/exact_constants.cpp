@@ -13,18 +13,12 @@ constexpr int64_t guardBits = 64;
 Natural atanOfReciprocal(uint64_t k, int64_t bits)
 {
     Natural term = divide(powerOfTwo(bits), k);
-    Natural positive = term;
-    Natural negative;
+    SignedSum sum{term, {}};
     for (uint64_t i = 1; !term.empty(); ++i) {
         term = divide(term, k * k);
-        const Natural part = divide(term, 2 * i + 1);
-        if (i % 2 == 0) {
-            positive = add(positive, part);
-        } else {
-            negative = add(negative, part);
-        }
+        sum.add(divide(term, 2 * i + 1), i % 2 == 1);
     }
-    return subtract(positive, negative);
+    return sum.value();
 }
 
 // pi = 16 atan(1/5) - 4 atan(1/239) (Machin).

@@ -39,3 +39,18 @@ bool bitAt(const Natural& a, int64_t bit);
 
 // floor(a * b / 2^bits): the product of fixed-point numbers with `bits` fraction bits.
 Natural multiplyFixed(const Natural& a, const Natural& b, int64_t bits);
+
+// A sum of terms of either sign, as its positive and its negative part, for series that alternate.
+struct SignedSum {
+    Natural positive;
+    Natural negative;
+
+    void add(const Natural& term, bool isNegative)
+    {
+        Natural& part = isNegative ? negative : positive;
+        part = ::add(part, term);
+    }
+
+    // The sum, when it is not negative.
+    Natural value() const { return subtract(positive, negative); }
+};

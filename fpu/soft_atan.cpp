@@ -105,14 +105,11 @@ FastStep atan2FastStep(const Operand& y, const Operand& x)
 // angles made with pi/2 or pi, and the exact path where that is not enough.
 X87Bits softAtan2(X87Bits y, X87Bits x)
 {
+    if (const auto result = nanOrUnsupportedResult(y, x)) {
+        return *result;
+    }
     const Operand b = readOperand(y);
     const Operand a = readOperand(x);
-    if (a.kind == OperandKind::unsupported || b.kind == OperandKind::unsupported) {
-        return x87Indefinite;
-    }
-    if (a.kind == OperandKind::nan || b.kind == OperandKind::nan) {
-        return quietNaNOf(y, x);
-    }
     // The angles of the axes and of infinity, cut toward zero: pi, pi/2, pi/4, 3pi/4.
     constexpr uint64_t piSignificand = 0xC90FDAA22168C234;  // pi, pi/2 and pi/4 share it
     constexpr X87Bits pi{piSignificand, x87ExponentBias + 1};

@@ -136,6 +136,35 @@ X87Bits quietNaNOf(X87Bits first, X87Bits second)
     return quietNaN(withSign(first, x87SignOf(first) && x87SignOf(second)));
 }
 
+X87Bits nonFiniteResult(X87Bits x, const Operand& a, const NonFiniteResults& results)
+{
+    switch (a.kind) {
+    case OperandKind::nan:
+        return quietNaN(x);
+    case OperandKind::zero:
+        return results.zero;
+    case OperandKind::infinity:
+        return a.negative ? results.negativeInfinity : results.positiveInfinity;
+    case OperandKind::unsupported:
+    case OperandKind::finite:
+        break;
+    }
+    return x87Indefinite;
+}
+
+std::optional<X87Bits> nanOrUnsupportedResult(X87Bits first, X87Bits second)
+{
+    const OperandKind a = readOperand(first).kind;
+    const OperandKind b = readOperand(second).kind;
+    if (a == OperandKind::unsupported || b == OperandKind::unsupported) {
+        return x87Indefinite;
+    }
+    if (a == OperandKind::nan || b == OperandKind::nan) {
+        return quietNaNOf(first, second);
+    }
+    return std::nullopt;
+}
+
 X87Bits stepTowardZero(const Operand& x)
 {
     if (x.exponent > minNormalExponent) {

@@ -86,21 +86,16 @@ struct SeriesSum {
 SeriesSum sinCosSeries(const Natural& z, bool cosine, int64_t bits)
 {
     Natural term = powerOfTwo(bits);
-    Natural positive = term;
-    Natural negative;
+    SignedSum sum{term, {}};
     uint64_t k = 1;
     for (;; ++k) {
         term = divide(multiplyFixed(term, z, bits), cosine ? (2 * k - 1) * (2 * k) : (2 * k) * (2 * k + 1));
         if (term.empty()) {
             break;
         }
-        if (k % 2 == 0) {
-            positive = add(positive, term);
-        } else {
-            negative = add(negative, term);
-        }
+        sum.add(term, k % 2 == 1);
     }
-    return {subtract(positive, negative), k};
+    return {sum.value(), k};
 }
 
 }  // namespace
@@ -177,8 +172,7 @@ ExactStep atan2ExactStep(const Operand& y, const Operand& x, int64_t bits)
     if (!u.empty()) {
         const Natural w = toFixed(multiply(u, u), 2 * uScale, bits);
         Natural power = powerOfTwo(bits);
-        Natural positive = power;
-        Natural negative;
+        SignedSum sum{power, {}};
         uint64_t k = 1;
         for (;; ++k) {
             power = multiplyFixed(power, w, bits);
@@ -186,13 +180,9 @@ ExactStep atan2ExactStep(const Operand& y, const Operand& x, int64_t bits)
             if (part.empty()) {
                 break;
             }
-            if (k % 2 == 0) {
-                positive = add(positive, part);
-            } else {
-                negative = add(negative, part);
-            }
+            sum.add(part, k % 2 == 1);
         }
-        angle = multiply(u, subtract(positive, negative));
+        angle = multiply(u, sum.value());
         angleScale = uScale - bits;
         error = 3 * k + 3;
     }
@@ -310,21 +300,16 @@ ExactStep exp2m1ExactStep(const Operand& x, int64_t bits)
     const Natural w = toFixed(wm, wScale, bits);
 
     Natural term = powerOfTwo(bits);
-    Natural positive = term;
-    Natural negative;
+    SignedSum sum{term, {}};
     uint64_t n = 1;
     for (;; ++n) {
         term = divide(multiplyFixed(term, w, bits), n + 1);
         if (term.empty()) {
             break;
         }
-        if (fNegative && n % 2 == 1) {
-            negative = add(negative, term);
-        } else {
-            positive = add(positive, term);
-        }
+        sum.add(term, fNegative && n % 2 == 1);
     }
-    const Natural expm1 = multiply(wm, subtract(positive, negative));
+    const Natural expm1 = multiply(wm, sum.value());
     const int64_t expm1Scale = wScale - bits;
     if (k == 0) {
         return approximationOf(expm1, expm1Scale, 4 * n + 6, bits, fNegative);

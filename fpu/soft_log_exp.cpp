@@ -185,14 +185,11 @@ FastStep exp2m1FastStep(const Operand& x)
 // rest), and the exact path where that is not enough.
 X87Bits softYl2x(X87Bits x, X87Bits y)
 {
+    if (const auto result = nanOrUnsupportedResult(x, y)) {
+        return *result;
+    }
     const Operand a = readOperand(x);
     const Operand b = readOperand(y);
-    if (a.kind == OperandKind::unsupported || b.kind == OperandKind::unsupported) {
-        return x87Indefinite;
-    }
-    if (a.kind == OperandKind::nan || b.kind == OperandKind::nan) {
-        return quietNaNOf(x, y);
-    }
     if (a.negative && a.kind != OperandKind::zero) {
         return x87Indefinite;  // the logarithm of a negative number
     }
@@ -232,17 +229,8 @@ X87Bits softYl2x(X87Bits x, X87Bits y)
 X87Bits soft2xm1(X87Bits x)
 {
     const Operand a = readOperand(x);
-    switch (a.kind) {
-    case OperandKind::nan:
-        return quietNaN(x);
-    case OperandKind::zero:
-        return x;
-    case OperandKind::unsupported:
-        return x87Indefinite;
-    case OperandKind::infinity:
-        return a.negative ? withSign(x87One, true) : x87PositiveInfinity;
-    case OperandKind::finite:
-        break;
+    if (a.kind != OperandKind::finite) {
+        return nonFiniteResult(x, a, {x, x87PositiveInfinity, withSign(x87One, true)});
     }
     if (!a.negative && a.exponent >= 14) {
         return x87LargestFinite;

@@ -160,8 +160,8 @@ inline constexpr std::array<u128, 65> atanTable = {
     makeU128(0xC90FDAA22168C234, 0xC4C6628B80DC1CD1),
 };
 
-// |ln(j/64)| for j = 45..91 (entry j - 45), scaled by 2^128; negative below j = 64.
 inline constexpr int logTableFirst = 45;
+// |ln(j/64)| for j = 45..91 (entry j - 45), scaled by 2^128; negative below j = 64.
 inline constexpr std::array<u128, 47> logTable = {
     makeU128(0x5A2B20FA71A85069, 0x93AB75D005E19CBB),
     makeU128(0x548AB81CE28F5F38, 0x40B263ACB4351104),

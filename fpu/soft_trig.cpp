@@ -148,16 +148,8 @@ FastStep sinCosFastStep(const Operand& x, bool cosine)
 X87Bits softSin(X87Bits x)
 {
     const Operand a = readOperand(x);
-    switch (a.kind) {
-    case OperandKind::nan:
-        return quietNaN(x);
-    case OperandKind::zero:
-        return x;
-    case OperandKind::infinity:
-    case OperandKind::unsupported:
-        return x87Indefinite;
-    case OperandKind::finite:
-        break;
+    if (a.kind != OperandKind::finite) {
+        return nonFiniteResult(x, a, {x, x87Indefinite, x87Indefinite});
     }
     if (a.exponent <= -33) {
         return stepTowardZero(a);
@@ -170,16 +162,8 @@ X87Bits softSin(X87Bits x)
 X87Bits softCos(X87Bits x)
 {
     const Operand a = readOperand(x);
-    switch (a.kind) {
-    case OperandKind::nan:
-        return quietNaN(x);
-    case OperandKind::zero:
-        return x87One;
-    case OperandKind::infinity:
-    case OperandKind::unsupported:
-        return x87Indefinite;
-    case OperandKind::finite:
-        break;
+    if (a.kind != OperandKind::finite) {
+        return nonFiniteResult(x, a, {x87One, x87Indefinite, x87Indefinite});
     }
     if (a.exponent <= -33) {
         return x87JustBelowOne;

@@ -315,65 +315,6 @@ TEST(SoftFunctions, CosinesJustAboveAGridPointTakeTheExactPath)
     }
 }
 
-// Whether arguments reach a function's two paths (the rest are answered before).
-bool reachesThePaths(Function f, const Operand& a, const Operand& b)
-{
-    const bool finite = a.kind == OperandKind::finite && b.kind == OperandKind::finite;
-    switch (f) {
-    case Function::sin:
-    case Function::cos:
-        return finite && a.exponent >= -32;
-    case Function::atan2:
-        return finite;
-    case Function::yl2x:
-        return finite && !a.negative && a.significand != x87IntegerBit;
-    case Function::exp2m1: {
-        const bool integer = a.exponent >= 0 && (a.exponent >= 63 || (a.significand << (a.exponent + 1)) == 0);
-        return finite && !integer && (a.negative ? a.exponent < 6 : a.exponent < 14);
-    }
-    }
-    return false;
-}
-
-FastStep fastStep(Function f, const Operand& a, const Operand& b)
-{
-    switch (f) {
-    case Function::sin:
-    case Function::cos:
-        return sinCosFastStep(a, f == Function::cos);
-    case Function::atan2:
-        return atan2FastStep(a, b);
-    case Function::yl2x:
-        return yl2xFastStep(a, b);
-    case Function::exp2m1:
-        return exp2m1FastStep(a);
-    }
-    return {};
-}
-
-ExactStep exactStep(Function f, const Operand& a, const Operand& b, int64_t bits)
-{
-    switch (f) {
-    case Function::sin:
-    case Function::cos:
-        return sinCosExactStep(a, f == Function::cos, bits);
-    case Function::atan2:
-        return atan2ExactStep(a, b, bits);
-    case Function::yl2x:
-        return yl2xExactStep(a, b, bits);
-    case Function::exp2m1:
-        return exp2m1ExactStep(a, bits);
-    }
-    return X87Bits{};
-}
-
-OracleFunction oracleFunction(Function f)
-{
-    constexpr OracleFunction functions[] = {OracleFunction::sin, OracleFunction::cos, OracleFunction::atan2,
-                                            OracleFunction::yl2x, OracleFunction::exp2m1};
-    return functions[static_cast<int>(f)];
-}
-
 // The exact path on its own, from its first precision, for random arguments of each function.
 TEST(SoftPaths, TheExactPathAloneGivesTheExactCut)
 {

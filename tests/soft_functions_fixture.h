@@ -1,5 +1,6 @@
-// soft_functions_fixture.h — the five transcendental functions side by side for the tests: the
-// software x87's, MPFR's exact cut, random arguments for each, and a call's text for messages.
+// soft_functions_fixture.h — the five transcendental functions side by side for the tests and
+// benchmarks: the software x87's, each of its two paths, MPFR's exact cut, random arguments for each,
+// and a call's text for messages.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "fpu/soft_functions.h"
+#include "fpu/soft_paths.h"
 #include "tests/soft_arguments.h"
 #include "tests/soft_oracle.h"
 
@@ -61,6 +63,65 @@ inline std::string call(Function f, X87Bits a, X87Bits b)
 {
     const bool two = f == Function::atan2 || f == Function::yl2x;
     return std::string(nameOf(f)) + "(" + hexOf(a) + (two ? ", " + hexOf(b) : "") + ")";
+}
+
+// Whether arguments reach a function's two paths (the rest are answered before).
+inline bool reachesThePaths(Function f, const Operand& a, const Operand& b)
+{
+    const bool finite = a.kind == OperandKind::finite && b.kind == OperandKind::finite;
+    switch (f) {
+    case Function::sin:
+    case Function::cos:
+        return finite && a.exponent >= -32;
+    case Function::atan2:
+        return finite;
+    case Function::yl2x:
+        return finite && !a.negative && a.significand != x87IntegerBit;
+    case Function::exp2m1: {
+        const bool integer = a.exponent >= 0 && (a.exponent >= 63 || (a.significand << (a.exponent + 1)) == 0);
+        return finite && !integer && (a.negative ? a.exponent < 6 : a.exponent < 14);
+    }
+    }
+    return false;
+}
+
+inline FastStep fastStep(Function f, const Operand& a, const Operand& b)
+{
+    switch (f) {
+    case Function::sin:
+    case Function::cos:
+        return sinCosFastStep(a, f == Function::cos);
+    case Function::atan2:
+        return atan2FastStep(a, b);
+    case Function::yl2x:
+        return yl2xFastStep(a, b);
+    case Function::exp2m1:
+        return exp2m1FastStep(a);
+    }
+    return {};
+}
+
+inline ExactStep exactStep(Function f, const Operand& a, const Operand& b, int64_t bits)
+{
+    switch (f) {
+    case Function::sin:
+    case Function::cos:
+        return sinCosExactStep(a, f == Function::cos, bits);
+    case Function::atan2:
+        return atan2ExactStep(a, b, bits);
+    case Function::yl2x:
+        return yl2xExactStep(a, b, bits);
+    case Function::exp2m1:
+        return exp2m1ExactStep(a, bits);
+    }
+    return X87Bits{};
+}
+
+inline OracleFunction oracleFunction(Function f)
+{
+    constexpr OracleFunction functions[] = {OracleFunction::sin, OracleFunction::cos, OracleFunction::atan2,
+                                            OracleFunction::yl2x, OracleFunction::exp2m1};
+    return functions[static_cast<int>(f)];
 }
 
 // Random arguments of a function, as the instruction takes them.

@@ -74,6 +74,18 @@ std::string u128Of(const std::vector<uint64_t>& limbs)
     return "makeU128(" + hex(limbs[1]) + ", " + hex(limbs[0]) + ")";
 }
 
+// A table of floor(value(j) * 2^scale) for j = first..last, as 128-bit entries.
+std::string tableOf(const std::string& comment, const std::string& name, long first, long last, long scale,
+                    const std::function<Value(long)>& valueOf)
+{
+    std::string out = "// " + comment + ".\ninline constexpr std::array<u128, " + std::to_string(last - first + 1) +
+                      "> " + name + " = {\n";
+    for (long j = first; j <= last; ++j) {
+        out += "    " + u128Of(floorScaled(valueOf(j), scale, 2)) + ",\n";
+    }
+    return out + "};\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -132,47 +144,31 @@ int main(int argc, char** argv)
     }
     out += "\n";
 
-    out += "// atan(j/64) for j = 0..64, scaled by 2^128.\ninline constexpr std::array<u128, 65> atanTable = {\n";
-    for (long j = 0; j <= 64; ++j) {
-        const auto v = floorScaled(
-            [j](mpfr_t r, mpfr_rnd_t rounding) {
-                mpfr_set_si(r, j, rounding);
-                mpfr_div_2si(r, r, 6, rounding);
-                mpfr_atan(r, r, rounding);
-            },
-            128, 2);
-        out += "    " + u128Of(v) + ",\n";
-    }
-    out += "};\n\n";
-
-    out += "// |ln(j/64)| for j = 45..91 (entry j - 45), scaled by 2^128; negative below j = 64.\n"
-           "inline constexpr int logTableFirst = 45;\ninline constexpr std::array<u128, 47> logTable = {\n";
-    for (long j = 45; j <= 91; ++j) {
-        const auto v = floorScaled(
-            [j](mpfr_t r, mpfr_rnd_t rounding) {
-                // |ln(j/64)|: for j < 64 it is ln(64/j), so the quotient is rounded the same way.
-                mpfr_set_si(r, j < 64 ? 64 : j, rounding);
-                mpfr_div_si(r, r, j < 64 ? j : 64, rounding);
-                mpfr_log(r, r, rounding);
-            },
-            128, 2);
-        out += "    " + u128Of(v) + ",\n";
-    }
-    out += "};\n\n";
-
-    out += "// 2^(j/64) for j = -32..32 (entry j + 32), scaled by 2^127.\n"
-           "inline constexpr std::array<u128, 65> exp2Table = {\n";
-    for (long j = -32; j <= 32; ++j) {
-        const auto v = floorScaled(
-            [j](mpfr_t r, mpfr_rnd_t rounding) {
-                mpfr_set_si(r, j, rounding);
-                mpfr_div_2si(r, r, 6, rounding);
-                mpfr_exp2(r, r, rounding);
-            },
-            127, 2);
-        out += "    " + u128Of(v) + ",\n";
-    }
-    out += "};\n";
+    out += tableOf("atan(j/64) for j = 0..64, scaled by 2^128", "atanTable", 0, 64, 128, [](long j) {
+        return [j](mpfr_t r, mpfr_rnd_t rounding) {
+            mpfr_set_si(r, j, rounding);
+            mpfr_div_2si(r, r, 6, rounding);
+            mpfr_atan(r, r, rounding);
+        };
+    });
+    out += "\ninline constexpr int logTableFirst = 45;\n";
+    out += tableOf("|ln(j/64)| for j = 45..91 (entry j - 45), scaled by 2^128; negative below j = 64", "logTable", 45,
+                   91, 128, [](long j) {
+                       return [j](mpfr_t r, mpfr_rnd_t rounding) {
+                           // |ln(j/64)|: for j < 64 it is ln(64/j), so the quotient is rounded the same way.
+                           mpfr_set_si(r, j < 64 ? 64 : j, rounding);
+                           mpfr_div_si(r, r, j < 64 ? j : 64, rounding);
+                           mpfr_log(r, r, rounding);
+                       };
+                   });
+    out += "\n";
+    out += tableOf("2^(j/64) for j = -32..32 (entry j + 32), scaled by 2^127", "exp2Table", -32, 32, 127, [](long j) {
+        return [j](mpfr_t r, mpfr_rnd_t rounding) {
+            mpfr_set_si(r, j, rounding);
+            mpfr_div_2si(r, r, 6, rounding);
+            mpfr_exp2(r, r, rounding);
+        };
+    });
 
     FILE* file = std::fopen(argv[1], "w");
     if (file == nullptr || std::fputs(out.c_str(), file) < 0 || std::fclose(file) != 0) {
