@@ -59,30 +59,31 @@ void report(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-void softFunction(benchmark::State& state, Function f, bool hugeArguments)
+// `compute` on the arguments in turn.
+template <typename Compute>
+void perCall(benchmark::State& state, const std::vector<std::pair<X87Bits, X87Bits>>& arguments, Compute compute)
 {
-    const auto arguments = hugeArguments ? huge() : programLike(f);
     size_t i = 0;
     for (auto _ : state) {
-        const auto& [a, b] = arguments[i++ % argumentCount];
-        benchmark::DoNotOptimize(soft(f, a, b));
+        const auto& [a, b] = arguments[i++ % arguments.size()];
+        benchmark::DoNotOptimize(compute(a, b));
     }
     report(state);
+}
+
+void softFunction(benchmark::State& state, Function f, bool hugeArguments)
+{
+    perCall(state, hugeArguments ? huge() : programLike(f), [f](X87Bits a, X87Bits b) { return soft(f, a, b); });
 }
 
 // The exact path from its first precision, as an argument too close to a cut takes it.
 void exactPath(benchmark::State& state, Function f)
 {
-    const auto arguments = programLike(f);
-    size_t i = 0;
-    for (auto _ : state) {
-        const auto& [x, y] = arguments[i++ % argumentCount];
+    perCall(state, programLike(f), [f](X87Bits x, X87Bits y) {
         const Operand a = readOperand(x);
         const Operand b = readOperand(y);
-        const X87Bits r = exactCut([&](int64_t bits) { return exactStep(f, a, b, bits); });
-        benchmark::DoNotOptimize(r);
-    }
-    report(state);
+        return exactCut([&](int64_t bits) { return exactStep(f, a, b, bits); });
+    });
 }
 
 // cos(2^-31) lies 2^-64.6 of a unit above a point of the grid: the whole way, fast path first.
@@ -97,13 +98,7 @@ void cosineNearAGridPoint(benchmark::State& state)
 
 void mpfrFunction(benchmark::State& state, Function f)
 {
-    const auto arguments = programLike(f);
-    size_t i = 0;
-    for (auto _ : state) {
-        const auto& [a, b] = arguments[i++ % argumentCount];
-        benchmark::DoNotOptimize(oracle(f, a, b));
-    }
-    report(state);
+    perCall(state, programLike(f), [f](X87Bits a, X87Bits b) { return oracle(f, a, b); });
 }
 
 }  // namespace

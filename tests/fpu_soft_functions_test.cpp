@@ -320,7 +320,7 @@ TEST(SoftPaths, TheExactPathAloneGivesTheExactCut)
 {
     Random random(7);
     for (const Function f : allFunctions) {
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 20000; ++i) {
             const auto [x, y] = randomArguments(f, random);
             const Operand a = readOperand(x);
             const Operand b = readOperand(y);
