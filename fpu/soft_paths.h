@@ -1,15 +1,15 @@
 // soft_paths.h — the two paths of each transcendental function, apart for the tests and benchmarks.
 //
 // The fast path approximates the value in 128-bit fixed point with tables, within a proven bound of a
-// few to some hundred units of the 128th bit.  When that approximation lies too close to a cut (about
-// once in 2^50 random arguments, and for arguments built to be hard), the exact path computes the same
-// value by series in arbitrary-precision fixed point, with its constants computed to match (no
-// tables), raising the precision from 256 bits, doubling, until the cut is certain (Ziv's strategy).
-// That ends for every argument that reaches it: each value it computes is irrational (sin and cos of
-// a nonzero rational, atan of a nonzero rational and the angles made from it, log2 of a rational that
-// is not a power of two, 2^x for a rational x that is not an integer: Lindemann's theorem, and 2^(p/q)
-// rational only for q | p), so it is never a point of the grid, and an error bound below its distance
-// to the grid decides it.  The cases whose values are rational are answered before either path.
+// few to some thousand units of the 128th bit.  When that approximation lies too close to a cut (once
+// in 2^52 to 2^58 random arguments, by those bounds, and for arguments built to be hard), the exact
+// path computes the same value by series in arbitrary-precision fixed point, with its constants
+// computed to match (no tables), raising the precision from 256 bits, doubling, until the cut is
+// certain (Ziv's strategy).  That ends for every argument that reaches it: each value it computes is
+// irrational (sin and cos of a nonzero rational, atan of a nonzero rational and the angles made from
+// it, log2 of a rational that is not a power of two, 2^x for a rational x that is not an integer:
+// Lindemann's theorem, and 2^(p/q) rational only for q | p), so it is never a point of the grid, and
+// an error bound below its distance to the grid decides it.  The cases whose values are rational are answered before either path.
 #pragma once
 
 #include <cstdint>
