@@ -61,3 +61,13 @@ inline int64_t truncToInt64(Extended v)
 {
     return softTruncToInt64(v.bits);
 }
+
+inline X87Bits bitsOf(Extended v)
+{
+    return v.bits;
+}
+
+inline Extended extendedOf(X87Bits b)
+{
+    return Extended::fromBits(b);
+}

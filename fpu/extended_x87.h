@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+
+#include "fpu/x87_bits.h"
 
 using Extended = long double;
 
@@ -72,4 +75,21 @@ inline int64_t truncToInt64(Extended v)
     int64_t result;
     asm("fisttpll %0" : "=m"(result) : "t"(v) : "st");
     return result;
+}
+
+// The register format's bits of a value, and a value from them.
+inline X87Bits bitsOf(Extended v)
+{
+    X87Bits b{};
+    std::memcpy(&b.significand, &v, sizeof b.significand);
+    std::memcpy(&b.signExponent, reinterpret_cast<const char*>(&v) + sizeof b.significand, sizeof b.signExponent);
+    return b;
+}
+
+inline Extended extendedOf(X87Bits b)
+{
+    Extended v = 0;
+    std::memcpy(&v, &b.significand, sizeof b.significand);
+    std::memcpy(reinterpret_cast<char*>(&v) + sizeof b.significand, &b.signExponent, sizeof b.signExponent);
+    return v;
 }
