@@ -10,9 +10,12 @@
 
 using Extended = SoftExtended;
 
-// The soft build's mode is built in: there is nothing of the host's to carry to a worker.
+// The soft build's own mode is built in (controlWord is always the intro's); what a worker takes on
+// is the host's rounding mode, which the program leaves as it found it, so that every thread runs
+// in the same one.
 struct FpuMode {
     uint16_t controlWord;
+    int hostRounding;  // FE_TONEAREST, FE_UPWARD, FE_DOWNWARD or FE_TOWARDZERO
 };
 
 inline Extended x87Sin(Extended x)

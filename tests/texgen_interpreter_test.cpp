@@ -246,10 +246,10 @@ TEST_F(TexgenInterpreter, WorkersRunInTheCallersMode)
         }
     });
     const FpuMode own = fpuSaveMode();
-    // The SSE unit's rounding control, which only the x87 build sets.
+    // The SSE unit's rounding control in the x87 build, the host's rounding mode in the soft build.
     const auto sseRounding = [](const auto& mode) {
         if constexpr (softArithmetic) {
-            return 0u;
+            return mode.hostRounding;
         } else {
             return mode.mxcsr & 0x6000;
         }
