@@ -354,12 +354,12 @@ uint64_t stored(X87Bits v, StoredFormat f)
 
 }  // namespace
 
-float softToFloat(X87Bits v)
+float softToFloatAny(X87Bits v)
 {
     return std::bit_cast<float>(static_cast<uint32_t>(stored(v, {23, 8, 127})));
 }
 
-double softToDouble(X87Bits v)
+double softToDoubleAny(X87Bits v)
 {
     return std::bit_cast<double>(stored(v, {52, 11, 1023}));
 }

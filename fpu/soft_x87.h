@@ -57,9 +57,10 @@ X87Bits softRoundTowardZero(X87Bits a);
 X87Bits softScale(X87Bits a, X87Bits b);
 
 // fld and fild: exact, a signalling NaN quieted (below).
-// fst to a float or a double: one cut toward zero from the extended value.
-float softToFloat(X87Bits v);
-double softToDouble(X87Bits v);
+// fst to a float or a double: one cut toward zero from the extended value.  Out of line for every case;
+// softToFloat and softToDouble below take the common ones inline.
+float softToFloatAny(X87Bits v);
+double softToDoubleAny(X87Bits v);
 // fisttp: truncation; a NaN, an infinity, an invalid encoding or a value out of range gives the
 // "integer indefinite", the lowest value of the type.
 int32_t softTruncToInt32(X87Bits v);
@@ -229,4 +230,36 @@ constexpr X87Bits softFromFloat(float v)
 constexpr X87Bits softFromDouble(double v)
 {
     return softFromBinary(std::bit_cast<uint64_t>(v), 52, 11);
+}
+
+// A zero, or a normal value within the format's normal range: its sign, its exponent rebiased and the
+// top fraction bits; everything else out of line.
+inline uint64_t softStoredCommon(X87Bits v, uint32_t fractionBits, uint32_t exponentBits, bool& done)
+{
+    const int32_t bias = (1 << (exponentBits - 1)) - 1;
+    const uint64_t sign = static_cast<uint64_t>(v.signExponent >> 15) << (fractionBits + exponentBits);
+    const int32_t e = (v.signExponent & x87ExponentMask) - x87ExponentBias + bias;
+    done = true;
+    if ((v.significand & x87IntegerBit) != 0 && e >= 1 && e < (1 << exponentBits) - 1) {
+        return sign | static_cast<uint64_t>(e) << fractionBits | (v.significand << 1) >> (64 - fractionBits);
+    }
+    if (v.significand == 0 && (v.signExponent & x87ExponentMask) == 0) {
+        return sign;
+    }
+    done = false;
+    return 0;
+}
+
+inline float softToFloat(X87Bits v)
+{
+    bool done = false;
+    const uint64_t bits = softStoredCommon(v, 23, 8, done);
+    return done ? std::bit_cast<float>(static_cast<uint32_t>(bits)) : softToFloatAny(v);
+}
+
+inline double softToDouble(X87Bits v)
+{
+    bool done = false;
+    const uint64_t bits = softStoredCommon(v, 52, 11, done);
+    return done ? std::bit_cast<double>(bits) : softToDoubleAny(v);
 }
