@@ -40,7 +40,11 @@ if [[ -n $x87 ]]; then
   echo "$x87"
   status=1
 fi
-echo "scalar SSE arithmetic and conversions in the core (function, instruction):"
+echo "scalar SSE arithmetic and conversions in the core (count, function, instruction):"
+# A lambda run in bands is named by the function it is in: the last name before "(" in the symbol.
 instructions "${libraries[@]}" |
-  awk -F'\t' '$2 ~ /^(v?(add|sub|mul|div|sqrt|min|max)(ss|sd)|v?cvt.*|v?u?comis[sd]|v?round[sp][sd])$/' | sort | uniq -c
+  awk -F'\t' '$2 ~ /^(v?(add|sub|mul|div|sqrt|min|max)(ss|sd)|v?cvt.*|v?u?comis[sd]|v?round[sp][sd])$/ {
+                 f = $1; gsub(/\(anonymous namespace\)::/, "", f); lambda = f ~ /lambda/
+                 sub(/\(.*/, "", f); n = split(f, parts, /[<,]/); f = parts[n]
+                 print f (lambda ? " (a lambda in it)" : "") "\t" $2 }' | sort | uniq -c
 exit $status
