@@ -76,37 +76,54 @@ inline X87Bits softAdd(X87Bits a, X87Bits b)
     if (!(x87IsNormal(a) && x87IsNormal(b))) {
         return softAddAny(a, b);
     }
-    // The larger magnitude first: the result has its sign, and its exponent or one more or fewer.
+    // a takes the larger magnitude: the result has its sign and exponent or one more or fewer.
     const SoftWide keyA = static_cast<SoftWide>(a.signExponent & x87ExponentMask) << 64 | a.significand;
     const SoftWide keyB = static_cast<SoftWide>(b.signExponent & x87ExponentMask) << 64 | b.significand;
-    const bool swap = keyA < keyB;
-    const X87Bits larger = swap ? b : a;
-    const X87Bits smaller = swap ? a : b;
-    const int32_t e = larger.signExponent & x87ExponentMask;
-    const auto d = static_cast<uint32_t>(e - (smaller.signExponent & x87ExponentMask));
-    // Both at 63 extra places (room for a carry above): the smaller one's places that fall off below
-    // them make no difference to a sum cut toward zero, and are taken away whole (ceil) from a
-    // difference, which then is the exact one cut toward zero.  Only d <= 1 can cancel leading places,
-    // and then nothing falls off.  Everything is computed for both signs, so nothing here branches on
-    // them.
-    const SoftWide wideLarger = static_cast<SoftWide>(larger.significand) << 63;
-    const SoftWide wideSmaller = static_cast<SoftWide>(smaller.significand) << 63;
-    const uint32_t shift = d < 127 ? d : 127;  // wideSmaller >> 127 is 0
-    const SoftWide shifted = wideSmaller >> shift;
-    const SoftWide lost = (shifted << shift) != wideSmaller ? 1 : 0;
-    const bool opposite = ((a.signExponent ^ b.signExponent) & x87SignBit) != 0;
-    const SoftWide result = opposite ? wideLarger - shifted - lost : wideLarger + shifted;
-    if (result == 0) {
+    if (keyA < keyB) {
+        const X87Bits t = a;
+        a = b;
+        b = t;
+    }
+    const int32_t exponentA = a.signExponent & x87ExponentMask;
+    const auto d = static_cast<uint32_t>(exponentA - (b.signExponent & x87ExponentMask));
+    const auto sign = static_cast<uint16_t>(a.signExponent & x87SignBit);
+    if (((a.signExponent ^ b.signExponent) & x87SignBit) == 0) {
+        // Same signs: trunc(a + b 2^-d) = a + trunc(b 2^-d), a is whole in its last place.
+        if (d >= 64) {
+            return a;
+        }
+        const uint64_t sum = a.significand + (b.significand >> d);
+        if (sum >= a.significand) {
+            return {sum, a.signExponent};
+        }
+        const int32_t e = exponentA + 1;  // the carry: one more binary place, cut again
+        if (e > x87LargestExponent) {
+            return {x87LargestSignificand, static_cast<uint16_t>(sign | x87LargestExponent)};
+        }
+        return {sum >> 1 | x87IntegerBit, static_cast<uint16_t>(sign | e)};
+    }
+    // Opposite signs: a - b 2^-d at 63 extra places, where the part of b that falls off below them is
+    // taken away whole (ceil), so the difference is the exact one cut toward zero.  Only d <= 1 can
+    // cancel leading places, and then nothing falls off.
+    const SoftWide wideA = static_cast<SoftWide>(a.significand) << 63;
+    const SoftWide wideB = static_cast<SoftWide>(b.significand) << 63;
+    SoftWide shiftedB = 0;
+    uint32_t lost = 1;
+    if (d < 127) {
+        shiftedB = wideB >> d;
+        lost = (shiftedB << d) != wideB ? 1 : 0;
+    }
+    const SoftWide difference = wideA - shiftedB - lost;
+    if (difference == 0) {
         return {0, 0};  // x - x is +0 when rounding toward zero
     }
-    const auto sign = static_cast<uint16_t>(larger.signExponent & x87SignBit);
-    const auto high = static_cast<uint64_t>(result >> 64);
-    const int32_t leadingZeros = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(result));
-    const int32_t resultExponent = e + 1 - leadingZeros;
-    if (resultExponent < 1 || resultExponent > x87LargestExponent) {
-        return softPack(sign != 0, result, e + 1);
+    const auto high = static_cast<uint64_t>(difference >> 64);
+    const int32_t leadingZeros = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(difference));
+    const int32_t e = exponentA + 1 - leadingZeros;
+    if (e < 1) {
+        return softPack(sign != 0, difference, exponentA + 1);
     }
-    return {static_cast<uint64_t>((result << leadingZeros) >> 64), static_cast<uint16_t>(sign | resultExponent)};
+    return {static_cast<uint64_t>((difference << leadingZeros) >> 64), static_cast<uint16_t>(sign | e)};
 }
 
 // a - b is a + (-b), except that a NaN b is passed on as it is, not negated.
