@@ -106,12 +106,15 @@ inline X87Bits softAdd(X87Bits a, X87Bits b)
     // taken away whole (ceil), so the difference is the exact one cut toward zero.  Only d <= 1 can
     // cancel leading places, and then nothing falls off.
     const SoftWide wideA = static_cast<SoftWide>(a.significand) << 63;
-    const SoftWide wideB = static_cast<SoftWide>(b.significand) << 63;
     SoftWide shiftedB = 0;
-    uint32_t lost = 1;
-    if (d < 127) {
-        shiftedB = wideB >> d;
-        lost = (shiftedB << d) != wideB ? 1 : 0;
+    uint32_t lost = 0;
+    if (d < 64) {
+        shiftedB = static_cast<SoftWide>(b.significand) << (63 - d);  // exact: nothing falls off
+    } else if (d < 127) {
+        shiftedB = static_cast<SoftWide>(b.significand) >> (d - 63);
+        lost = (b.significand << ((127 - d) & 63)) != 0 ? 1 : 0;  // the significand's low d - 63 bits
+    } else {
+        lost = 1;
     }
     const SoftWide difference = wideA - shiftedB - lost;
     if (difference == 0) {
