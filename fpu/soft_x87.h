@@ -23,6 +23,15 @@
 
 #include "fpu/x87_bits.h"
 
+// std::bit_cast, which the C++ library of Debian's emscripten does not have yet; the compilers' builtin
+// under it is the same, constexpr too.
+template <class To, class From>
+constexpr To bitCast(From v)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    return __builtin_bit_cast(To, v);
+}
+
 // -Wpedantic objects to the type name; __extension__ says it is meant.
 __extension__ typedef unsigned __int128 SoftWide;
 
@@ -227,12 +236,12 @@ constexpr X87Bits softFromBinary(uint64_t bits, uint32_t fractionBits, uint32_t 
 
 constexpr X87Bits softFromFloat(float v)
 {
-    return softFromBinary(std::bit_cast<uint32_t>(v), 23, 8);
+    return softFromBinary(bitCast<uint32_t>(v), 23, 8);
 }
 
 constexpr X87Bits softFromDouble(double v)
 {
-    return softFromBinary(std::bit_cast<uint64_t>(v), 52, 11);
+    return softFromBinary(bitCast<uint64_t>(v), 52, 11);
 }
 
 // A zero, or a normal value within the format's normal range: its sign, its exponent rebiased and the
@@ -257,12 +266,12 @@ inline float softToFloat(X87Bits v)
 {
     bool done = false;
     const uint64_t bits = softStoredCommon(v, 23, 8, done);
-    return done ? std::bit_cast<float>(static_cast<uint32_t>(bits)) : softToFloatAny(v);
+    return done ? bitCast<float>(static_cast<uint32_t>(bits)) : softToFloatAny(v);
 }
 
 inline double softToDouble(X87Bits v)
 {
     bool done = false;
     const uint64_t bits = softStoredCommon(v, 52, 11, done);
-    return done ? std::bit_cast<double>(bits) : softToDoubleAny(v);
+    return done ? bitCast<double>(bits) : softToDoubleAny(v);
 }
