@@ -2,14 +2,15 @@
 // transcendental functions (tests/soft_arguments.h: the program's ranges and far beyond), each result
 // equal to MPFR's exact value cut toward zero.  Ten shards of a million per function, so ctest runs
 // them side by side; sin and cos share their arguments, which MPFR takes in one call.  Under the
-// sanitizers, which watch each path's memory and arithmetic rather than its answers, a tenth.
+// sanitizers, which watch each path's memory and arithmetic rather than its answers, and in the soft
+// build, which compiles the same functions as the x87 build, a tenth (tests/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include "tests/soft_functions_fixture.h"
 
 namespace {
 
-constexpr int argumentsPerShard = KRADULF6_SANITIZED ? 100'000 : 1'000'000;
+constexpr int argumentsPerShard = 1'000'000 / KRADULF6_RANDOM_SHARE;
 
 class TenMillionArguments : public testing::TestWithParam<int> {
 protected:

@@ -1,8 +1,9 @@
-// x87_agreement_bench.cpp — how often this machine's x87 instructions (fsin, fcos, fpatan, fyl2x and
-// f2xm1 under the intro's control word) differ from the exact value cut toward zero, which the soft
-// functions give (the tests hold them to MPFR): on every argument of the program's own sets and on
-// random arguments in given ranges.  A measurement, not a check: the counters say what share differs
-// and by how many steps of the grid at most.  One pass each.
+// soft_functions_x87_reference_bench.cpp — how often this machine's x87 instructions (fsin, fcos,
+// fpatan, fyl2x and f2xm1 under the intro's control word) differ from the exact value cut toward zero,
+// which the soft functions give (the tests hold them to MPFR): on every argument of the program's own
+// sets and on random arguments in given ranges.  A measurement, not a check: the counters say what
+// share differs, how much of that lies farther from zero, and by how many steps of the grid at most.
+// One pass each.  Built on x86 only.
 //   build/bench/kradulf6_bench --benchmark_filter=X87
 #include <benchmark/benchmark.h>
 
@@ -11,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "fpu/fpu.h"
 #include "fpu/soft_functions.h"
 #include "tests/soft_functions_fixture.h"
 #include "tests/x87_files.h"
@@ -34,33 +34,43 @@ X87Bits fromLongDouble(long double x)
     return v;
 }
 
-long double x87Yl2x(long double x, long double y)
-{
-    long double result;
-    asm("fyl2x" : "=t"(result) : "0"(x), "u"(y) : "st(1)");
-    return result;
-}
+// The x87 under the intro's control word while a measurement runs (the soft build never loads it).
+struct IntroControlWord {
+    uint16_t saved = 0;
+    IntroControlWord()
+    {
+        asm volatile("fnstcw %0" : "=m"(saved));
+        const uint16_t word = 0x1F7F;
+        asm volatile("fldcw %0" : : "m"(word));
+    }
+    ~IntroControlWord() { asm volatile("fldcw %0" : : "m"(saved)); }
+    IntroControlWord(const IntroControlWord&) = delete;
+    IntroControlWord& operator=(const IntroControlWord&) = delete;
+};
 
-long double x87F2xm1(long double x)
-{
-    asm("f2xm1" : "+t"(x));
-    return x;
-}
-
-// The instruction itself, in the program's mode (the benchmarks run in it).
+// The instruction itself, its operands in the soft functions' order: fsin, fcos and f2xm1 take a in
+// st(0); fpatan's y (a) is st(1) and its x (b) st(0); fyl2x's x (a) is st(0) and its y (b) st(1).
 X87Bits x87(Function f, X87Bits a, X87Bits b)
 {
+    long double first = toLongDouble(a);
+    const long double second = toLongDouble(b);
+    long double result;
     switch (f) {
     case Function::sin:
-        return fromLongDouble(x87Sin(toLongDouble(a)));
+        asm volatile("fsin" : "+t"(first));
+        return fromLongDouble(first);
     case Function::cos:
-        return fromLongDouble(x87Cos(toLongDouble(a)));
+        asm volatile("fcos" : "+t"(first));
+        return fromLongDouble(first);
     case Function::atan2:
-        return fromLongDouble(x87Atan2(toLongDouble(a), toLongDouble(b)));
+        asm volatile("fpatan" : "=t"(result) : "0"(second), "u"(first) : "st(1)");
+        return fromLongDouble(result);
     case Function::yl2x:
-        return fromLongDouble(x87Yl2x(toLongDouble(a), toLongDouble(b)));
+        asm volatile("fyl2x" : "=t"(result) : "0"(first), "u"(second) : "st(1)");
+        return fromLongDouble(result);
     case Function::exp2m1:
-        return fromLongDouble(x87F2xm1(toLongDouble(a)));
+        asm volatile("f2xm1" : "+t"(first));
+        return fromLongDouble(first);
     }
     return {};
 }
@@ -109,6 +119,7 @@ void reportTally(benchmark::State& state, const Tally& tally)
 
 void programSet(benchmark::State& state, Function f, const char* file)
 {
+    const IntroControlWord word;
     const std::string path = std::string(KRADULF6_TEST_DATA) + "/" + file;
     Tally tally;
     for (auto _ : state) {
@@ -144,6 +155,7 @@ constexpr X87Bits hundred{0xC800000000000000, 0x4005};
 
 void randomRange(benchmark::State& state, Function f, X87Bits low, X87Bits high, int k)
 {
+    const IntroControlWord word;
     Random random(static_cast<uint64_t>(f) * 31 + static_cast<uint64_t>(k));
     Tally tally;
     for (auto _ : state) {
