@@ -76,33 +76,34 @@ FastStep yl2xFastStep(const Operand& x, const Operand& y)
         atanhExponent = s.exponent + p.shift - 127 + 1;
     }
 
-    // log2 m' as a floating value (j = 64) or in Q0.128 (j != 64).
-    Approximation log2x{};
+    // log2 m': a floating value for j = 64, where it can be tiny; in Q0.128 otherwise.
+    u128 log2m = 0;
+    int log2mExponent = 0;  // of the floating value
+    bool log2mNegative = sNegative;
     if (j == 64) {
         const NormalizedProduct p = multiplyNormalized(atanhMantissa, log2eQ127);
-        const int exponent = atanhExponent + p.shift - 127;
-        if (k == 0) {
-            log2x = {p.mantissa, exponent, 14, sNegative};
-        } else {
-            const int b = 64 - std::countl_zero(static_cast<uint64_t>(k < 0 ? -k : k)) + 1;
-            const u128 fraction = shiftRight(p.mantissa, b - 1 - exponent);
-            const u128 whole = static_cast<u128>(k < 0 ? -k : k) << (128 - b);
-            log2x = normalizedFixed((k < 0) == sNegative ? whole + fraction : whole - fraction, 128 - b, 3, k < 0);
-        }
+        log2m = p.mantissa;
+        log2mExponent = atanhExponent + p.shift - 127;
     } else {
-        const i128 lnC = j < 64 ? -static_cast<i128>(logTable[j - logTableFirst]) : static_cast<i128>(logTable[j - logTableFirst]);
+        const auto lnC = static_cast<i128>(logTable[j - logTableFirst]);
         const auto atanhQ128 = atanhMantissa == 0 ? 0 : static_cast<i128>(shiftRight(atanhMantissa, -1 - atanhExponent));
-        const Signed ln = signedOf(lnC + (sNegative ? -atanhQ128 : atanhQ128));
+        const Signed ln = signedOf((j < 64 ? -lnC : lnC) + (sNegative ? -atanhQ128 : atanhQ128));
         const U256 product = multiplyFull(ln.magnitude, log2eQ127);
-        const u128 log2m = product.high << 1 | product.low >> 127;  // Q0.128
-        if (k == 0) {
-            log2x = normalizedFixed(log2m, 128, 5, ln.negative);
-        } else {
-            const int b = 64 - std::countl_zero(static_cast<uint64_t>(k < 0 ? -k : k)) + 1;
-            const u128 fraction = log2m >> b;
-            const u128 whole = static_cast<u128>(k < 0 ? -k : k) << (128 - b);
-            log2x = normalizedFixed((k < 0) == ln.negative ? whole + fraction : whole - fraction, 128 - b, 3, k < 0);
-        }
+        log2m = product.high << 1 | product.low >> 127;
+        log2mNegative = ln.negative;
+    }
+
+    // log2 x = k + log2 m'.
+    Approximation log2x{};
+    if (k == 0) {
+        log2x = j == 64 ? Approximation{log2m, log2mExponent, 14, log2mNegative}
+                        : normalizedFixed(log2m, 128, 5, log2mNegative);
+    } else {
+        const auto magnitude = static_cast<uint64_t>(k < 0 ? -k : k);
+        const int b = 64 - std::countl_zero(magnitude) + 1;  // integer bits
+        const u128 fraction = j == 64 ? shiftRight(log2m, b - 1 - log2mExponent) : log2m >> b;
+        const u128 whole = static_cast<u128>(magnitude) << (128 - b);
+        log2x = normalizedFixed((k < 0) == log2mNegative ? whole + fraction : whole - fraction, 128 - b, 3, k < 0);
     }
     const NormalizedProduct p = multiplyNormalized(static_cast<u128>(y.significand) << 64, log2x.mantissa);
     return Approximation{p.mantissa, y.exponent + log2x.exponent + p.shift - 127, 2 * log2x.error + 1,
