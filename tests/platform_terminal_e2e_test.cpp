@@ -2,6 +2,7 @@
 // every way out restoring the terminal before "dork!".
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -307,16 +308,20 @@ TEST(Terminal, AfterAResizeTheNewSurroundIsBlackToo)
 // After the program, the pane's own input: anything the terminal answered and nobody read would be here.
 constexpr char leftOver[] = "; stty -icanon -echo min 0 time 5; echo LEFT[\\$(head -c 100 | od -An -tx1 | tr -d ' ')]";
 
-// tmux answers no OSC 4 colour query: auto takes 24-bit colour from COLORTERM, else the 256 colours,
-// and every answer of the terminal is read.
-TEST(Terminal, AutoChoosesAModeAndLeavesNoAnswerUnread)
+// tmux answers no OSC 4 colour query, but names itself and its version: from 3.3 on it keeps a
+// palette per pane, and auto takes palette mode whatever COLORTERM says; and every answer of the
+// terminal is read.
+TEST(Terminal, AutoChoosesPaletteModeInTmuxAndLeavesNoAnswerUnread)
 {
-    for (const auto& [environment, mode] : {std::pair{"LANG=C.UTF-8 COLORTERM=truecolor", "truecolor"},
-                                            std::pair{"LANG=C.UTF-8 COLORTERM=", "256"}}) {
+    const TempDir dir;
+    int major = 0, minor = 0;
+    ASSERT_EQ(std::sscanf(runIn(dir.path, "tmux -V").out.c_str(), "tmux %d.%d", &major, &minor), 2);
+    ASSERT_TRUE(major > 3 || (major == 3 && minor >= 3)) << "a tmux before 3.3 keeps no palette per pane";
+    for (const char* environment : {"LANG=C.UTF-8 COLORTERM=truecolor", "LANG=C.UTF-8 COLORTERM="}) {
         TmuxSession t(binary() + " --color auto" + leftOver, 170, 55, environment);
         ASSERT_TRUE(t.waitFor([&] { return pictureShown(t) && t.screenWithColours().find("\xE2\x96") != std::string::npos; }))
             << t.screen();
-        EXPECT_EQ(modeOf(t.screenWithColours()), mode) << environment;
+        EXPECT_EQ(modeOf(t.screenWithColours()), "palette") << environment;
         t.keys("Escape");
         ASSERT_TRUE(t.waitForText("LEFT[")) << t.screen();
         EXPECT_NE(t.screen().find("LEFT[]"), std::string::npos) << t.screen();
