@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/terminal_encoder.h"
+#include "terminal/terminal_encoder.h"
 #include "recorded_show.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/terminal_encoder.h"
+#include "terminal/terminal_encoder.h"
 
 namespace {
 TerminalEncoder encoder;

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "platform/terminal_encoder.h"
+#include "terminal/terminal_encoder.h"
 #include "recorded_show.h"
 #include "terminal_emulator.h"
 

@@ -18,7 +18,7 @@
 #include <sstream>
 
 #include "picture_file.h"
-#include "platform/terminal_encoder.h"
+#include "terminal/terminal_encoder.h"
 #include "display/display.h"
 #include "platform/pc.h"
 #include "terminal_emulator.h"

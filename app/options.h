@@ -1,5 +1,5 @@
 // options.h — the command line: argv into the machine's configuration, or the one line that says why
-// not.  Private to platform/ (main.cpp, the tests and the fuzz target use it).
+// not.  For main.cpp, the tests and the fuzz target.
 #pragma once
 
 #include <string>

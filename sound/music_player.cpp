@@ -1,5 +1,6 @@
-// music_player.cpp — libxmp rendering the soundtrack tick by tick, and the log of the ticks' positions.
-#include "platform/music_player.h"
+// music_player.cpp — libxmp rendering the soundtrack tick by tick, the log of the ticks' positions, and
+// the timing rule that gives a position where the log has none.
+#include "sound/sound.h"
 
 #include <algorithm>
 
@@ -47,6 +48,33 @@ void startTick(MusicPlayer& player)
 }
 
 }  // namespace
+
+uint32_t songPositionAt(const SongShape& shape, uint32_t startOrder, int64_t heard)
+{
+    uint64_t row = 0;  // rows begun since playback started, less the first
+    if (heard >= leadingSilenceSamples) {
+        row = static_cast<uint64_t>((heard - leadingSilenceSamples) / shape.samplesPerTick) / shape.speed;
+    }
+    uint32_t order = std::min(startOrder, shape.length - 1);
+    // Walk the orders once from the start, then round the loop from the restart order.
+    while (order < shape.length && row >= shape.rows[order]) {
+        row -= shape.rows[order];
+        ++order;
+    }
+    if (order == shape.length) {
+        uint64_t loopRows = 0;
+        for (uint32_t k = shape.restart; k < shape.length; ++k) {
+            loopRows += shape.rows[k];
+        }
+        row %= loopRows;
+        order = shape.restart;
+        while (row >= shape.rows[order]) {
+            row -= shape.rows[order];
+            ++order;
+        }
+    }
+    return order << 8 | static_cast<uint32_t>(row);
+}
 
 bool musicPlayerLoad(MusicPlayer& player, const uint8_t* module, uint32_t length)
 {
@@ -120,13 +148,13 @@ uint32_t musicPlayerPositionAt(const MusicPlayer& player, int64_t sample)
 {
     const uint64_t count = std::min<uint64_t>(player.ticksStarted, tickLogSize);
     if (count == 0 || sample < leadingSilenceSamples) {
-        return musicKitPositionAt(player.shape, player.startOrder, sample);
+        return songPositionAt(player.shape, player.startOrder, sample);
     }
     // The log is in stream order: binary search over the last `count` ticks.
     uint64_t low = player.ticksStarted - count;  // oldest logged tick
     uint64_t high = player.ticksStarted;         // one past the newest
     if (sample < player.log[low % tickLogSize].firstSample) {
-        return musicKitPositionAt(player.shape, player.startOrder, sample);
+        return songPositionAt(player.shape, player.startOrder, sample);
     }
     while (high - low > 1) {
         const uint64_t mid = low + (high - low) / 2;

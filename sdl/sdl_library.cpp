@@ -1,5 +1,5 @@
 // sdl_library.cpp — libSDL2 loaded with dlopen, its functions looked up once.
-#include "platform/sdl_library.h"
+#include "sdl/sdl_library.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
-// png_writer.h — PNG files of the pictures the platform shows: palette images where a picture has few
-// colours (every frame of the presentation has at most 16), with one deflate state kept from picture
-// to picture.  Lossless: a reader gets back exactly the pixels given.
+// png_writer.h — PNG files of the pictures the recorder writes (and the tests keep): palette images
+// where a picture has few colours (every frame of the presentation has at most 16), with one deflate
+// state kept from picture to picture.  Lossless: a reader gets back exactly the pixels given.
 #pragma once
 
 #include <zlib.h>

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/options.h"
+#include "app/options.h"
+#include "recorder/capture.h"
 
 namespace {
 

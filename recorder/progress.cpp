@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/pc.h"
+#include "host/host.h"
+#include "recorder/progress.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // most 16 colours: packed as 4-bit indices it is 8000 bytes, which deflate takes in well under the
 // time libpng spends choosing a filter for every row and setting up a fresh deflate state per file.
 // Rows are left unfiltered: on flat shades the filters gain next to nothing.
-#include "platform/png_writer.h"
+#include "recorder/png_writer.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/pc.h"
+#include "host/host.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "platform/scanout_clock.h"
-#include "platform/sdl_library.h"
+#include "sdl/sdl_library.h"
+#include "window/window.h"
 
 namespace {
 
@@ -117,8 +118,6 @@ SDL_Rect pictureRect()
     return r;
 }
 
-}  // namespace
-
 bool windowStart()
 {
     const SdlLibrary& sdl = sdlLibrary();
@@ -201,3 +200,17 @@ void windowShutdown()
     }
     sdl.QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+}  // namespace
+
+const BackendHooks windowBackend{
+    .start = windowStart,
+    .displayChanged = windowDisplayChanged,
+    .frameDone = windowFrameDone,
+    .shutdown = windowShutdown,
+    .musicClock = nullptr,
+    .playsSound = true,
+    .restoreForSignal = nullptr,
+    .retakeAfterStop = nullptr,
+    .clearForConsole = nullptr,
+};

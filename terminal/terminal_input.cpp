@@ -1,5 +1,5 @@
 // terminal_input.cpp — keys and answers from the terminal.
-#include "platform/terminal_input.h"
+#include "terminal/terminal_input.h"
 
 #include <algorithm>
 

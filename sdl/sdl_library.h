@@ -1,4 +1,5 @@
-// sdl_library.h — the SDL2 library, loaded on first use.  Private to platform/.
+// sdl_library.h — the SDL2 library, loaded on first use, for the window (window/) and the sound output
+// (sound/): a folder of its own so that neither needs the other for it.
 //
 // The executable does not link SDL2: the dynamic loader would map and relocate it and the fifty
 // libraries below it (sound servers, X11, Wayland, D-Bus) before main, several milliseconds of every
@@ -10,7 +11,7 @@
 
 #include <string>
 
-// The SDL2 functions the window (window.cpp) and the sound output (audio.cpp) call.
+// The SDL2 functions the window (window/window.cpp) and the sound output (sound/audio.cpp) call.
 struct SdlLibrary {
     bool loaded;        // every function below is there
     std::string error;  // why not, when !loaded: the loader's message or the missing function

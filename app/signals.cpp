@@ -17,6 +17,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "app/signals.h"
+#include "host/host.h"
 #include "platform/pc.h"
 
 namespace {
@@ -124,15 +126,6 @@ void onStop(int signal)
 }
 
 }  // namespace
-
-void installSignalHandler(int signal, void (*handler)(int), int flags)
-{
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
-}
 
 void installSignalHandlers(void (*restore)(), void (*retake)())
 {

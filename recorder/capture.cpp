@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "platform/pc.h"
+#include "recorder/capture.h"
+#include "sound/sound.h"
 
 extern char** environ;
 

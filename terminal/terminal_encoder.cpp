@@ -1,5 +1,5 @@
 // terminal_encoder.cpp — the picture as terminal output, sending only what changed.
-#include "platform/terminal_encoder.h"
+#include "terminal/terminal_encoder.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 // While the program is in its 80 x 100 picture mode the terminal is on its alternate screen with the
 // cursor hidden and input unbuffered without echo; when the program returns to text mode 3 (its exit),
 // all of that is undone before "dork!" is printed.  restoreTerminal is the one way back to the user's
-// terminal: the exit, and every signal (signals.cpp) through terminalRestoreForSignal; after a stop
+// terminal: the exit, and every signal (app/signals.cpp) through terminalRestoreForSignal; after a stop
 // terminalRetakeAfterStop takes the terminal again and the next frame repaints it whole.
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -18,11 +18,13 @@
 #include <cstring>
 #include <string>
 
+#include "host/host.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "platform/scanout_clock.h"
-#include "platform/terminal_encoder.h"
-#include "platform/terminal_input.h"
+#include "terminal/terminal.h"
+#include "terminal/terminal_encoder.h"
+#include "terminal/terminal_input.h"
 
 namespace {
 
@@ -320,8 +322,6 @@ void writeFrame(const std::string& bytes)
     }
 }
 
-}  // namespace
-
 void terminalRestoreForSignal()
 {
     restoreTerminal();
@@ -415,3 +415,17 @@ void terminalShutdown()
     readInput(answerWaitMs, [] { return terminal.input.waiting == 0; });
     restoreTerminal();
 }
+
+}  // namespace
+
+const BackendHooks terminalBackend{
+    .start = terminalStart,
+    .displayChanged = terminalDisplayChanged,
+    .frameDone = terminalFrameDone,
+    .shutdown = terminalShutdown,
+    .musicClock = nullptr,
+    .playsSound = true,
+    .restoreForSignal = terminalRestoreForSignal,
+    .retakeAfterStop = terminalRetakeAfterStop,
+    .clearForConsole = nullptr,
+};

@@ -11,7 +11,7 @@
 // that plays sound has it done on a thread of its own from the start on, beside the texture
 // generation, and audioOpen at the music's load waits for it.  SDL's subsystem set-up is not
 // thread-safe: the main thread calls no SDL function until it has joined that thread.
-#include "platform/audio.h"
+#include "sound/sound.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -20,9 +20,8 @@
 #include <mutex>
 
 #include "fpu/fpu.h"
-#include "platform/pc.h"
-#include "platform/redirect.h"
-#include "platform/sdl_library.h"
+#include "host/host.h"
+#include "sdl/sdl_library.h"
 
 namespace {
 
@@ -39,7 +38,7 @@ struct AudioOutput {
 };
 AudioOutput output;
 
-void fill(void*, Uint8* stream, int bytes)
+void fillDeviceBuffer(void*, Uint8* stream, int bytes)
 {
     // SDL's thread inherits the program's toward-zero rounding; the player wants the ordinary mode.
     fpuDefaultMode();
@@ -72,10 +71,10 @@ void openDevice()
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
     wanted.samples = 512;  // 11.6 ms a buffer
-    wanted.callback = fill;
+    wanted.callback = fillDeviceBuffer;
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to whatever the hardware takes, the player always sees 44100 Hz.
-    // Paused, the device plays silence and does not call `fill`, which has no player yet.
+    // Paused, the device plays silence and does not call `fillDeviceBuffer`, which has no player yet.
     output.device = sdl.OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     // Without a device the subsystem stays up, idle, until the process ends: quitting it would wait for
     // SDL's ALSA hot-plug thread, which sleeps in steps of 100 ms, and hold up the start that long.

@@ -25,9 +25,14 @@
 #include <thread>
 #include <vector>
 
+#include "host/host.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
-#include "platform/png_writer.h"
+#include "recorder/capture.h"
+#include "recorder/png_writer.h"
+#include "recorder/progress.h"
+#include "recorder/recorder.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -255,6 +260,13 @@ void writerLoop()
     }
 }
 
+// frames * 44100 / fps: the music time shown so far, the music kit's clock while recording.
+int64_t recorderElapsedSamples()
+{
+    const FrameRate rate = platformConfig().frameRate;
+    return static_cast<int64_t>(recorder.frames * static_cast<uint64_t>(audioRate) * rate.denominator / rate.numerator);
+}
+
 void queueDirectoryFrame()
 {
     FrameFiles frame;
@@ -295,11 +307,9 @@ void writeVideoFrame()
     }
 }
 
-}  // namespace
-
 bool recorderStart()
 {
-    // SIGINT, SIGTERM and SIGHUP read as Escape (signals.cpp): the frame being made is finished, then
+    // SIGINT, SIGTERM and SIGHUP read as Escape (app/signals.cpp): the frame being made is finished, then
     // the program leaves through its exit path.  A dead ffmpeg is an error on its pipe (SIGPIPE is
     // ignored there too), not the end of the program.
     recorder.video = !platformConfig().captureFile.empty();
@@ -311,12 +321,6 @@ bool recorderStart()
     }
     recorder.writer.thread = std::thread(writerLoop);
     return true;
-}
-
-int64_t recorderElapsedSamples()
-{
-    const FrameRate rate = platformConfig().frameRate;
-    return static_cast<int64_t>(recorder.frames * static_cast<uint64_t>(audioRate) * rate.denominator / rate.numerator);
 }
 
 void recorderFrameDone()
@@ -378,3 +382,18 @@ void recorderShutdown()
     }
     pngWriterFree(recorder.png);
 }
+
+}  // namespace
+
+// The recorder shows no mode changes: every frame it writes is the picture as it stands.
+const BackendHooks recorderBackend{
+    .start = recorderStart,
+    .displayChanged = nullptr,
+    .frameDone = recorderFrameDone,
+    .shutdown = recorderShutdown,
+    .musicClock = recorderElapsedSamples,
+    .playsSound = false,
+    .restoreForSignal = nullptr,
+    .retakeAfterStop = nullptr,
+    .clearForConsole = progressClear,
+};
