@@ -7,7 +7,7 @@
 
 #include "platform/pc.h"
 #include "platform/platform.h"
-#include "platform/terminal_input.h"
+#include "terminal/terminal_input.h"
 
 namespace {
 
