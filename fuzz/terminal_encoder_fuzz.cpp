@@ -1,7 +1,6 @@
 // Any terminal size, colour mode, set of glyphs and sequence of pictures through the terminal encoder.
 // Input: columns and rows (16 bits each), the mode and the glyphs (one byte, mode + 3 x glyphs), then
-// frames of 16 colours and 16000 colour numbers; a short last
-// frame keeps the rest of the one before it.
+// frames of 16 colours and 16000 colour numbers; a short last frame keeps the rest of the one before it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
