@@ -1,10 +1,11 @@
 // terminal.cpp — the terminal backend: the emulated screen shown in the terminal the program runs in.
 //
 // While the program is in its 80 x 100 picture mode the terminal is on its alternate screen with the
-// cursor hidden and input unbuffered without echo; when the program returns to text mode 3 (its exit),
-// all of that is undone before "dork!" is printed.  restoreTerminal is the one way back to the user's
-// terminal: the exit, and every signal (app/signals.cpp) through terminalRestoreForSignal; after a stop
-// terminalRetakeAfterStop takes the terminal again and the next frame repaints it whole.
+// cursor hidden and its own background black, and input is unbuffered without echo; when the program
+// returns to text mode 3 (its exit), all of that is undone before "dork!" is printed.  restoreTerminal
+// is the one way back to the user's terminal: the exit, and every signal (app/signals.cpp) through
+// terminalRestoreForSignal; after a stop terminalRetakeAfterStop takes the terminal again and the next
+// frame repaints it whole.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -69,7 +70,7 @@ struct TerminalState {
     volatile std::sig_atomic_t answersUncounted;
     // The start-up queries went out when the terminal was taken and their answers are read when the
     // picture comes up, so that their way back overlaps the start-up's work instead of holding it up.
-    volatile std::sig_atomic_t startAnswersPending;
+    bool startAnswersPending;
     // What gives the terminal its own background back: its colour as it answered the query, else the
     // reset to its default (read by signal handlers, so made before the picture comes up).
     std::array<char, 80> backgroundRestore;
@@ -86,7 +87,7 @@ struct TerminalState {
     // about one frame waits in the terminal's queue and the picture stays with the music, while the
     // answer's way back (through tmux, ssh) overlaps the next frame.
     bool unanswered;          // the first request found no answer in time: the terminal is not waited for
-    int frameRequests;        // frames that ended with a request: odd ones ask for the cursor
+    bool cursorNext;          // the next frame ends with a cursor request, not a status request
     int64_t requestSentNs;    // when the last one went out
     int64_t heardNs;          // when the last answer came
     int64_t probeSentNs;      // when the last probe went out
@@ -249,7 +250,7 @@ void sendStartQueries()
     if (!terminal.inputIsTerminal) {
         return;
     }
-    terminal.startAnswersPending = 1;
+    terminal.startAnswersPending = true;
     if (terminal.colourWanted == TerminalColours::automatic) {
         writeFully(STDOUT_FILENO, colourQuery, sizeof colourQuery - 1);
     }
@@ -274,7 +275,7 @@ ColourMode startColourChoice(TerminalColours wanted)
 void takeStartAnswers()
 {
     readInput(answerWaitMs, [] { return terminal.input.attributesAnswered; });
-    terminal.startAnswersPending = 0;
+    terminal.startAnswersPending = false;
     const TerminalInput& in = terminal.input;
     if (terminal.colourWanted == TerminalColours::automatic && (in.colourAnswered || keepsPalettePerPane(in))) {
         terminal.colourMode = ColourMode::palette;
@@ -298,7 +299,7 @@ bool terminalBusy()
     }
     // Quiet for a while: were the answers lost?  The probe's answer comes after theirs, so whatever is
     // still in flight when it comes, was; a terminal that is only slow answers them first.
-    if (now - std::max(terminal.heardNs, terminal.probeSentNs) >= probeAfterNs) {
+    if (now - std::max({terminal.heardNs, terminal.probeSentNs, terminal.requestSentNs}) >= probeAfterNs) {
         ask(attributesRequest, sizeof attributesRequest - 1, TerminalRequest::attributes);
         terminal.probeSentNs = now;
     }
@@ -397,7 +398,8 @@ void terminalFrameDone()
     // One write a frame, the request at its end.
     terminal.output.assign(bytes);
     if (!terminal.unanswered) {
-        const bool cursor = terminal.frameRequests++ % 2 == 1;
+        const bool cursor = terminal.cursorNext;
+        terminal.cursorNext = !cursor;
         terminal.output += cursor ? cursorRequest : statusRequest;
         terminalInputAsked(terminal.input, cursor ? TerminalRequest::cursor : TerminalRequest::status);
         terminal.requestSentNs = monotonicNowNs();
