@@ -43,10 +43,9 @@ void answered(TerminalInput& in, TerminalRequest kind)
     if (skipped == in.waiting) {
         return;
     }
-    for (int k = 0; k < skipped; ++k) {
+    for (int k = 0; k <= skipped; ++k) {
         dropOldest(in);
     }
-    dropOldest(in);
     in.frameAnswers += isFrameRequest(kind) ? 1 : 0;
 }
 
