@@ -23,14 +23,15 @@ if $tests; then
   # xterm, kitty (on Mesa's software renderer), ffmpeg (screenshots), DejaVu fonts: the real-terminal tests;
   # ffmpeg also: --capture's encoder, and ffprobe to check what it wrote;
   # imagemagick, webp, sox, x11-apps (xwd) and kitty: scripts/pictures.sh;
-  # clang-14 and libclang-rt-14-dev: libFuzzer for the fuzz targets (scripts/fuzz.sh).
+  # clang-14 and libclang-rt-14-dev: libFuzzer for the fuzz targets (scripts/fuzz.sh);
+  # libmpfr-dev: the oracle the software x87's sin, cos, atan2, log and exp are checked against.
   packages+=(clang clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db
              desktop-file-utils dpkg-dev file python3-numpy openmpt123 xterm kitty libgl1-mesa-dri ffmpeg
-             fonts-dejavu-core imagemagick webp sox x11-apps)
+             fonts-dejavu-core imagemagick webp sox x11-apps libmpfr-dev)
   # The aarch64 build, made by Debian's cross compiler and run under qemu-user: the arm64 libraries it
   # links (and SDL2's headers, which are per architecture) from Debian's multiarch, beside the host's.
   packages+=(g++-aarch64-linux-gnu qemu-user-static libxmp-dev:arm64 zlib1g-dev:arm64 libpng-dev:arm64
-             libsdl2-dev:arm64 libgtest-dev:arm64)
+             libsdl2-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64)
 fi
 if $web; then
   # emscripten: Debian's emcc (3.1.6) with its system libraries prebuilt, so that nothing is downloaded;
