@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# test.sh — sets up what is missing, builds three configurations with warnings as errors and runs the
+# test.sh — sets up what is missing, builds four configurations with warnings as errors and runs the
 # whole test suite in each: g++ Release (-O3, where GCC's false positives show), g++ with the sanitizers
-# (at the default RelWithDebInfo), and clang++ Release; then each fuzz target for a few seconds.
+# (at the default RelWithDebInfo), clang++ Release, and g++ Release with the software x87
+# (KRADULF6_FPU=soft), whose recording and textures must equal the x87 build's byte for byte; then each
+# fuzz target for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -9,10 +11,15 @@ jobs=$(nproc)
 scripts/build.sh build-test -DKRADULF6_WERROR=ON -DCMAKE_BUILD_TYPE=Release
 scripts/build.sh build-asan -DKRADULF6_WERROR=ON -DKRADULF6_SANITIZE=ON -DKRADULF6_BENCH=OFF
 scripts/build.sh build-clang -DKRADULF6_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release
+scripts/build.sh build-soft -DKRADULF6_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DKRADULF6_FPU=soft -DKRADULF6_BENCH=OFF
 echo "== tests"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 echo "== tests of the clang++ build"
 ctest --test-dir build-clang --output-on-failure -j "$jobs"
+echo "== tests of the soft build"
+ctest --test-dir build-soft --output-on-failure -j "$jobs"
+echo "== the soft build's 100 s recording and textures against the x87 build's"
+scripts/compare-builds.sh build-test build-soft
 echo "== the Debian package, unpacked and run"
 scripts/package.sh build-test
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"

@@ -1,4 +1,5 @@
-// fpu.cpp — entering and leaving the intro's floating-point mode, and the one composite x87 function.
+// x87_mode.cpp — the x87 build: entering and leaving the intro's floating-point mode, and the one
+// composite x87 function.
 #include "fpu/fpu.h"
 
 #include <cfenv>
@@ -40,19 +41,19 @@ void fpuLoadMode(const FpuMode& mode)
     asm volatile("ldmxcsr %0" : : "m"(mode.mxcsr));
 }
 
-long double x87Pow(long double base, long double exponent)
+Extended x87Pow(Extended base, Extended exponent)
 {
-    if (!(base > 0.0L)) {
-        return 0.0L;
+    if (!(base > Extended{0.0})) {
+        return Extended{0.0};
     }
-    long double power;  // exponent * log2(base)
+    Extended power;  // exponent * log2(base)
     asm("fyl2x" : "=t"(power) : "0"(base), "u"(exponent) : "st(1)");
-    long double whole = power;  // rounded to an integer by the current mode (toward zero)
+    Extended whole = power;  // rounded to an integer by the current mode (toward zero)
     asm("frndint" : "+t"(whole));
-    long double fraction = power - whole;  // within (-1, 1), the range of f2xm1
+    Extended fraction = power - whole;  // within (-1, 1), the range of f2xm1
     asm("f2xm1" : "+t"(fraction));
-    long double result;
-    const long double mantissa = fraction + 1.0L;
+    Extended result;
+    const Extended mantissa = fraction + Extended{1.0};
     asm("fscale" : "=t"(result) : "0"(mantissa), "u"(whole));
     return result;
 }
