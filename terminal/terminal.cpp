@@ -347,4 +347,5 @@ const BackendHooks terminalBackend{
     .restoreForSignal = terminalRestoreForSignal,
     .retakeAfterStop = terminalRetakeAfterStop,
     .clearForConsole = nullptr,
+    .consoleWritten = nullptr,
 };
