@@ -37,7 +37,9 @@ WebDisplay web;
 // The page's side (web/page/page.js, Module.page).
 EM_JS(int, pagePresent, (), { return typeof Module.page === "object" ? 1 : 0; });
 EM_JS(void, pagePictureMode, (int on), { Module.page.pictureMode(on !== 0); });
-EM_JS(void, pageFrame, (const uint32_t* dots, const uint32_t* colours), { Module.page.frame(dots, colours); });
+EM_JS(void, pageFrame, (const uint32_t* dots, const uint32_t* colours, uint32_t position, double frames), {
+    Module.page.frame(dots, colours, position, frames);
+});
 EM_JS(void, pageEnded, (), { Module.page.ended(); });
 // Back to the browser until its next animation frame.
 EM_ASYNC_JS(void, pageNextFrame, (), { await Module.page.nextFrame(); });
@@ -85,7 +87,8 @@ void webFrameDone()
             web.dots[i] = canvasDot(web.raster[i]);
         }
         web.colours = vgaAttributeColours();
-        pageFrame(web.dots.data(), web.colours.data());
+        pageFrame(web.dots.data(), web.colours.data(), musicKitPosition(),
+                  static_cast<double>(platformFramesPresented()));
     }
     giveThreadBack();
 }
@@ -104,7 +107,7 @@ void webConsoleWritten()
 
 }  // namespace
 
-// The page's keys and what its status shows (window.kradulf6.status()).
+// The page's keys.
 extern "C" {
 
 // A key by the character at its place on a US layout (0x1B for Escape), pressed or released.
@@ -123,18 +126,6 @@ EMSCRIPTEN_KEEPALIVE void webKey(int character, int down)
     } else {
         keyboardLatch(static_cast<uint8_t>(code | 0x80));
     }
-}
-
-// The music position heard (order << 8 | row).
-EMSCRIPTEN_KEEPALIVE uint32_t webMusicPosition()
-{
-    return musicKitPosition();
-}
-
-// Frames shown since the program started, as a JavaScript number.
-EMSCRIPTEN_KEEPALIVE double webFramesPresented()
-{
-    return static_cast<double>(platformFramesPresented());
 }
 
 }  // extern "C"

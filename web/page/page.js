@@ -3,18 +3,21 @@
 //
 // The program (kradulf6.js and its .wasm, made by Emscripten from the same core as the native build)
 // runs on this page's thread.  It reaches the page only through `Module.page` below, from its web
-// display (BackendHooks) and its web sound device:
+// display (web/web.cpp) and its web sound device (sound/web_audio.cpp):
 //   consoleBytes(bytes)   the DOS console's output (standard output), as it is written
 //   pictureMode(on)       the VGA entered (true) or left (false) the picture mode
-//   frame(rgbaPointer, coloursPointer)   a whole frame: 720 x 400 dots, RGBA, at that address of the
-//                         program's memory, and its 16 attribute colours (0x00RRGGBB) as the DAC gives them
+//   frame(rgbaPointer, coloursPointer, position, frames)   a whole frame: 720 x 400 dots, RGBA, at that
+//                         address of the program's memory, its 16 attribute colours (0x00RRGGBB) as the
+//                         DAC gives them, the music position heard (order << 8 | row) and the frames
+//                         shown so far, this one included
+//   nextFrame()           a promise of the browser's next animation frame, which the program waits for
+//                         after each frame (and now and then while it starts up)
 //   ended()               the program is ending (after "dork!")
 //   soundAvailable()      whether a sound device is there (false with ?mute or when WebAudio refused)
 //   soundStart()          the stream's sample 0 is the next one pushed
 //   soundPush(pointer, frames)   stereo 16-bit frames to play after those pushed before
 //   soundHeard()          the stream sample being heard now (the music's clock)
-// and the page calls the program's exports _webKey(character, down), _webMusicPosition() and
-// _webFramesPresented().
+// and the page calls the program's export _webKey(character, down).
 "use strict";
 
 (() => {
@@ -36,7 +39,8 @@
     module: null,    // the program, once its code is compiled
     started: false,
     running: false,  // main() has been called and has not ended
-    lastPosition: 0,
+    position: 0,     // the music position heard at the latest frame
+    frames: 0,       // frames shown so far
     // The attribute colours of the latest frames drawn, frame number modulo its length: a screenshot
     // can be held against the colours of the frames that were up while it was taken.
     recentColours: new Array(256).fill(null),
@@ -247,16 +251,32 @@
         showPhase(on ? "show" : "console");
       }
     },
-    frame(pointer, coloursPointer) {
+    frame(pointer, coloursPointer, position, frames) {
+      const now = performance.now();
+      if (timing.work.length === timingKept) {
+        timing.work.splice(0, timingKept / 2);  // a page left playing for hours keeps the last minutes
+      }
+      timing.work.push(now - timing.resumedAt);
+      if (timing.firstFrame === 0) {
+        timing.firstFrame = now;
+      }
       const memory = state.module.HEAPU8.buffer;
       const dots = new Uint8ClampedArray(memory, pointer, rasterWidth * rasterHeight * 4);
       context2d.putImageData(new ImageData(dots, rasterWidth, rasterHeight), 0, 0);
-      const frame = Number(state.module._webFramesPresented());
-      state.lastPosition = state.module._webMusicPosition();  // what status() says once the music has stopped
-      state.recentColours[frame % state.recentColours.length] = {
-        frame,
+      state.position = position;
+      state.frames = frames;
+      state.recentColours[frames % state.recentColours.length] = {
+        frame: frames,
         colours: Array.from(new Uint32Array(memory, coloursPointer, 16)),
       };
+    },
+    nextFrame() {
+      return new Promise((resolve) => {
+        requestAnimationFrame(() => {
+          timing.resumedAt = performance.now();
+          resolve();
+        });
+      });
     },
     ended() {
       state.running = false;
@@ -294,6 +314,12 @@
   };
 
   // ---------------------------------------------------------------------------------------------
+  // What the program's frames cost, for the benchmark (bench/web_bench.py): the time from the animation
+  // frame that gave the program the thread back to its next frame, in ms, and when the start was asked
+  // for and the first frame of the show came (performance.now()).
+  const timing = { resumedAt: 0, work: [], startAsked: 0, firstFrame: 0 };
+  const timingKept = 36000;
+
   // Start: the gesture opens the sound, then the program's main() runs once its code is ready.
   // ---------------------------------------------------------------------------------------------
   let moduleReady;
@@ -306,11 +332,12 @@
       return;
     }
     state.started = true;
+    timing.startAsked = performance.now();
     openSound();
     showPhase("console");
     const [module] = await Promise.all([moduleIsReady, sound.ready]);
     state.running = true;
-    window.kradulf6.startedAt = performance.now();
+    timing.resumedAt = performance.now();
     module.callMain([]);
   }
 
@@ -351,15 +378,13 @@
 
   // What scripts (and a person in the browser's console) can read.
   window.kradulf6 = {
+    // The music position heard and the frames shown, as of the latest frame.
     status() {
-      const m = state.module;
-      const live = m && state.phase !== "start";
-      const position = state.phase === "ended" ? state.lastPosition : live ? m._webMusicPosition() : 0;
       return {
         phase: state.phase,
-        order: position >> 8,
-        row: position & 255,
-        frames: live ? Number(m._webFramesPresented()) : 0,
+        order: state.position >> 8,
+        row: state.position & 255,
+        frames: state.frames,
       };
     },
     // The 16 attribute colours (0x00RRGGBB) of each frame drawn from `first` to `last` that is still
@@ -369,7 +394,14 @@
     },
     // Whether the soundtrack plays on a WebAudio device, and how often its stream has run dry.
     sound: () => ({ playing: page.soundAvailable(), underruns: sound.underruns }),
-    startedAt: 0,
+    // For the benchmark: the program's time for each frame (ms) since the last call, and the time from
+    // the start to the first frame of the show (ms).
+    timing() {
+      return {
+        work: timing.work.splice(0),
+        startToFirstFrame: timing.firstFrame > 0 ? timing.firstFrame - timing.startAsked : null,
+      };
+    },
   };
 
   showPhase("start");
