@@ -356,12 +356,12 @@ uint64_t stored(X87Bits v, StoredFormat f)
 
 float softToFloatAny(X87Bits v)
 {
-    return std::bit_cast<float>(static_cast<uint32_t>(stored(v, {23, 8, 127})));
+    return __builtin_bit_cast(float, static_cast<uint32_t>(stored(v, {23, 8, 127})));
 }
 
 double softToDoubleAny(X87Bits v)
 {
-    return std::bit_cast<double>(stored(v, {52, 11, 1023}));
+    return __builtin_bit_cast(double, stored(v, {52, 11, 1023}));
 }
 
 namespace {

@@ -15,7 +15,9 @@
 //     integer bit) counts as the value it encodes, as the hardware takes it.
 // The common case (two normal operands, a normal result) is inline and nearly free of branches; the
 // rest goes to the out-of-line paths of soft_x87.cpp.  Only unsigned __int128 is needed, which g++ and
-// clang++ have on x86-64, aarch64 and wasm32.
+// clang++ have on x86-64, aarch64 and wasm32.  A value's bits as another type's by __builtin_bit_cast,
+// which std::bit_cast is made of: the web build's C++ library (Emscripten 3.1.6's libc++ 13) has no
+// std::bit_cast yet, and both compilers have the builtin.
 #pragma once
 
 #include <bit>
@@ -207,12 +209,12 @@ constexpr X87Bits softFromBinary(uint64_t bits, uint32_t fractionBits, uint32_t 
 
 constexpr X87Bits softFromFloat(float v)
 {
-    return softFromBinary(std::bit_cast<uint32_t>(v), 23, 8);
+    return softFromBinary(__builtin_bit_cast(uint32_t, v), 23, 8);
 }
 
 constexpr X87Bits softFromDouble(double v)
 {
-    return softFromBinary(std::bit_cast<uint64_t>(v), 52, 11);
+    return softFromBinary(__builtin_bit_cast(uint64_t, v), 52, 11);
 }
 
 // A zero, or a normal value within the format's normal range: its sign, its exponent rebiased and the
@@ -237,12 +239,12 @@ inline float softToFloat(X87Bits v)
 {
     bool done = false;
     const uint64_t bits = softStoredCommon(v, 23, 8, done);
-    return done ? std::bit_cast<float>(static_cast<uint32_t>(bits)) : softToFloatAny(v);
+    return done ? __builtin_bit_cast(float, static_cast<uint32_t>(bits)) : softToFloatAny(v);
 }
 
 inline double softToDouble(X87Bits v)
 {
     bool done = false;
     const uint64_t bits = softStoredCommon(v, 52, 11, done);
-    return done ? std::bit_cast<double>(bits) : softToDoubleAny(v);
+    return done ? __builtin_bit_cast(double, bits) : softToDoubleAny(v);
 }
