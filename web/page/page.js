@@ -3,8 +3,8 @@
 //
 // The program (kradulf6.js and its .wasm, made by Emscripten from the same core as the native build)
 // runs on this page's thread.  It reaches the page only through `Module.page` below, from its web
-// display (web/web.cpp) and its web sound device (sound/web_audio.cpp):
-//   consoleBytes(bytes)   the DOS console's output (standard output), as it is written
+// display (web/web.cpp) and its web sound device (sound/web_audio.cpp), and its standard output is
+// the DOS console below:
 //   pictureMode(on)       the VGA entered (true) or left (false) the picture mode
 //   frame(rgbaPointer, coloursPointer, position, frames)   a whole frame: 720 x 400 dots, RGBA, at that
 //                         address of the program's memory, its 16 attribute colours (0x00RRGGBB) as the
@@ -53,11 +53,31 @@
   // ---------------------------------------------------------------------------------------------
   const text = {
     decoder: new TextDecoder("utf-8"),
+    pending: [],   // bytes written and not yet taken in (they come one at a time)
     lines: [""],
     row: 0,
     column: 0,
     shown: false,  // a redraw is queued
   };
+
+  // A byte of standard output; the bytes of one write are taken in together once the program pauses.
+  function consoleByte(byte) {
+    text.pending.push(byte);
+    if (text.pending.length === 1) {
+      queueMicrotask(takeConsoleBytes);
+    }
+  }
+
+  function takeConsoleBytes() {
+    if (text.pending.length > 0) {
+      consoleWrite(text.decoder.decode(new Uint8Array(text.pending.splice(0)), { stream: true }));
+    }
+  }
+
+  function redrawConsole() {
+    text.shown = false;
+    consoleView.textContent = text.lines.join("\n");
+  }
 
   function consoleWrite(characters) {
     for (const c of characters) {
@@ -76,10 +96,7 @@
     }
     if (!text.shown) {
       text.shown = true;
-      requestAnimationFrame(() => {
-        text.shown = false;
-        consoleView.textContent = text.lines.join("\n");
-      });
+      requestAnimationFrame(redrawConsole);
     }
   }
 
@@ -243,9 +260,6 @@
   }
 
   const page = {
-    consoleBytes(bytes) {
-      consoleWrite(text.decoder.decode(bytes, { stream: true }));
-    },
     pictureMode(on) {
       if (state.phase !== "ended") {
         showPhase(on ? "show" : "console");
@@ -280,6 +294,9 @@
     },
     ended() {
       state.running = false;
+      // The console as it stands, "dork!" included, at once: a script that sees the phase change reads it.
+      takeConsoleBytes();
+      redrawConsole();
       showPhase("ended");
       if (sound.context) {
         sound.context.close().catch(() => {});
@@ -351,20 +368,23 @@
         if (muted) {
           module.ENV.ULTRASND = "none";
         }
-        const out = [];
+        // Standard error goes to the browser's console a line at a time.
+        const errorDecoder = new TextDecoder("utf-8");
+        const errorLine = [];
         module.FS.init(
           null,
           (byte) => {
             if (byte !== null) {
-              out.push(byte);
-              if (out.length === 1) {
-                queueMicrotask(() => page.consoleBytes(new Uint8Array(out.splice(0))));
-              }
+              consoleByte(byte);
             }
           },
           (byte) => {
-            if (byte !== null) {
-              console.warn(String.fromCharCode(byte));
+            if (byte === null || byte === 10) {
+              if (errorLine.length > 0) {
+                console.warn(errorDecoder.decode(new Uint8Array(errorLine.splice(0))));
+              }
+            } else {
+              errorLine.push(byte);
             }
           },
         );
@@ -375,6 +395,20 @@
       moduleReady(window.Module);
     },
   };
+
+  // The program's exit after "dork!" ends its run by throwing Emscripten's ExitStatus out of the
+  // animation frame it was resumed in: the end of the show, not an error to report.
+  const isExit = (error) => error !== null && typeof error === "object" && error.name === "ExitStatus";
+  window.addEventListener("error", (event) => {
+    if (isExit(event.error)) {
+      event.preventDefault();
+    }
+  });
+  window.addEventListener("unhandledrejection", (event) => {
+    if (isExit(event.reason)) {
+      event.preventDefault();
+    }
+  });
 
   // What scripts (and a person in the browser's console) can read.
   window.kradulf6 = {
