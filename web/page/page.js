@@ -332,9 +332,9 @@
 
   // ---------------------------------------------------------------------------------------------
   // What the program's frames cost, for the benchmark (bench/web_bench.py): the time from the animation
-  // frame that gave the program the thread back to its next frame, in ms, and when the start was asked
-  // for and the first frame of the show came (performance.now()).
-  const timing = { resumedAt: 0, work: [], startAsked: 0, firstFrame: 0 };
+  // frame that gave the program the thread back to its next frame, in ms, and when the program was
+  // ready, the start was asked for and the first frame of the show came (performance.now()).
+  const timing = { resumedAt: 0, work: [], ready: null, startAsked: 0, firstFrame: 0 };
   const timingKept = 36000;
 
   // Start: the gesture opens the sound, then the program's main() runs once its code is ready.
@@ -391,6 +391,7 @@
       },
     ],
     onRuntimeInitialized() {
+      timing.ready = performance.now();
       state.module = window.Module;
       moduleReady(window.Module);
     },
@@ -428,11 +429,13 @@
     },
     // Whether the soundtrack plays on a WebAudio device, and how often its stream has run dry.
     sound: () => ({ playing: page.soundAvailable(), underruns: sound.underruns }),
-    // For the benchmark: the program's time for each frame (ms) since the last call, and the time from
-    // the start to the first frame of the show (ms).
+    // For the benchmark: the program's time for each frame (ms) since the last call, when the program
+    // was compiled and ready (ms after the page's request), and the time from the start to the first
+    // frame of the show (ms).
     timing() {
       return {
         work: timing.work.splice(0),
+        ready: timing.ready,
         startToFirstFrame: timing.firstFrame > 0 ? timing.firstFrame - timing.startAsked : null,
       };
     },
