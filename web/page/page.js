@@ -6,8 +6,8 @@
 // display (web/web.cpp) and its web sound device (sound/web_audio.cpp), and its standard output is
 // the DOS console below:
 //   pictureMode(on)       the VGA entered (true) or left (false) the picture mode
-//   frame(rgbaPointer, coloursPointer, position, frames)   a whole frame: 720 x 400 dots, RGBA, at that
-//                         address of the program's memory, its 16 attribute colours (0x00RRGGBB) as the
+//   frame(rgbaPointer, coloursPointer, position, frames)   a whole frame: 720 x 100 dots (one of the
+//                         four scanlines of every row of cells), RGBA, at that address of the program's memory, its 16 attribute colours (0x00RRGGBB) as the
 //                         DAC gives them, the music position heard (order << 8 | row) and the frames
 //                         shown so far, this one included
 //   nextFrame()           a promise of the browser's next animation frame, which the program waits for
@@ -25,8 +25,9 @@
   const muted = query.has("mute");
   const autostart = query.has("autostart");
   const sampleRate = 44100;
+  // The VGA's 720 x 400 dots, a scanline a cell row: each row of cells is four scanlines the same.
   const rasterWidth = 720;
-  const rasterHeight = 400;
+  const canvasHeight = 100;
 
   const startScreen = document.getElementById("start");
   const consoleView = document.getElementById("console");
@@ -41,6 +42,8 @@
     running: false,  // main() has been called and has not ended
     position: 0,     // the music position heard at the latest frame
     frames: 0,       // frames shown so far
+    image: null,     // the canvas's picture over the program's dots at imageAt
+    imageAt: 0,
     // The attribute colours of the latest frames drawn, frame number modulo its length: a screenshot
     // can be held against the colours of the frames that were up while it was taken.
     recentColours: new Array(256).fill(null),
@@ -275,8 +278,13 @@
         timing.firstFrame = now;
       }
       const memory = state.module.HEAPU8.buffer;
-      const dots = new Uint8ClampedArray(memory, pointer, rasterWidth * rasterHeight * 4);
-      context2d.putImageData(new ImageData(dots, rasterWidth, rasterHeight), 0, 0);
+      // The program's memory never grows, so the picture over its dots is made once.
+      if (state.image === null || state.imageAt !== pointer) {
+        state.image = new ImageData(new Uint8ClampedArray(memory, pointer, rasterWidth * canvasHeight * 4),
+          rasterWidth, canvasHeight);
+        state.imageAt = pointer;
+      }
+      context2d.putImageData(state.image, 0, 0);
       state.position = position;
       state.frames = frames;
       state.recentColours[frames % state.recentColours.length] = {
