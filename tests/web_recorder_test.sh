@@ -34,14 +34,14 @@ refused() {
   shift 2
   local got=0
   (cd "$work" && node "$recorder" "$@" >/dev/null 2>"$work/err") || got=$?
-  if [[ $got -ne $status || $(grep -c . "$work/err") -ne 1 ]] || ! grep -qF "$text" "$work/err"; then
+  if [[ $got -ne $status || $(grep -c . "$work/err") -ne 1 ]] || ! grep -qF -- "$text" "$work/err"; then
     echo "FAILED: kradulf6-record.js $* ended with status $got and said:"
     cat "$work/err"
     exit 1
   fi
   echo "ok: kradulf6-record.js $* is refused: $(cat "$work/err")"
 }
-refused 1 "runs in its page" 
+refused 1 "runs in its page"
 refused 2 "--window is the native program's" --window
 refused 1 "--capture runs ffmpeg" --capture "$work/show.mkv" --seconds 1
 echo "passed"
