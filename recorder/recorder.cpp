@@ -242,7 +242,8 @@ void writeFrameFiles(FrameFiles& frame)
     writeSound(frame.sound);
 }
 
-void writerLoop()
+// The writer's thread, where the build has threads.
+[[maybe_unused]] void writerLoop()
 {
     FrameWriter& w = recorder.writer;
     for (;;) {
