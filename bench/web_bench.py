@@ -18,12 +18,13 @@ Run it by hand (the README gives the figures); it takes about S + 40 seconds.
 
 import argparse
 import os
+import shutil
 import statistics
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from web_page_test import browser, serve, status  # noqa: E402  the page tests' server and browser
+from web_browser import browser, serve, status  # noqa: E402  the page tests' server and browser
 
 # The files a browser loads for the page (the node recorder beside them is not one of them).
 PAGE_FILES = ("index.html", "page.css", "page.js", "audio-worklet.js", "kradulf6.js", "kradulf6.wasm")
@@ -59,7 +60,7 @@ def main():
     from selenium.webdriver.common.keys import Keys
 
     server = serve(args.site)
-    driver, _ = browser(webdriver, Service)
+    driver, profile = browser(webdriver, Service)
     try:
         driver.get(f"http://127.0.0.1:{server.server_address[1]}/")
         # Loaded: the program compiled, the start screen up.
@@ -93,6 +94,7 @@ def main():
     finally:
         driver.quit()
         server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
 
     shown = after["frames"] - before["frames"]
     work = timing["work"]
