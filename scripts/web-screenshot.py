@@ -1,0 +1,78 @@
+#!/usr/bin/python3
+"""web-screenshot.py SITE OUT — the web page as a person sees it during the show, for the README.
+
+Serves SITE (scripts/web.sh --out SITE) on 127.0.0.1 and opens it muted in headless Chromium, in a window
+of 1024 x 640: the 4:3 picture with the page's black beside it, and the full-screen button.  When the show
+reaches the first portrait (order 8, rows 8 and 9: the frame of docs/three-displays.png, the same in
+every respect on both rows) the program is held at its next animation frame, and the window is taken,
+so every run makes the same picture.  OUT is written as an indexed PNG (ImageMagick), without time
+stamps.  scripts/pictures.sh --site SITE calls it for docs/web-page.png.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from web_browser import browser, serve  # noqa: E402
+
+ORDER = 8
+ROWS = (8, 9)
+WIDTH, HEIGHT = 1024, 640
+
+# Replaces the page's wait for the next animation frame: once a frame of the chosen rows is shown, the
+# program waits for one that never comes, and the canvas keeps that frame.
+HOLD = """
+const [order, first, last, done] = arguments;
+const page = window.Module.page;
+const nextFrame = page.nextFrame;
+page.nextFrame = () => {
+  const s = window.kradulf6.status();
+  if (s.order === order && s.row >= first && s.row <= last) {
+    requestAnimationFrame(() => requestAnimationFrame(() => done(s)));
+    return new Promise(() => {});
+  }
+  if (s.order > order) {
+    done(null);
+  }
+  return nextFrame();
+};
+"""
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: scripts/web-screenshot.py SITE OUT")
+    site, out = sys.argv[1:]
+    if not os.path.exists(os.path.join(site, "kradulf6.wasm")):
+        sys.exit(f"web-screenshot: no web build in {site} (scripts/web.sh --out {site} makes it)")
+    from selenium import webdriver
+    from selenium.webdriver.chrome.service import Service
+
+    server = serve(site)
+    driver, profile = browser(webdriver, Service, WIDTH, HEIGHT)
+    work = tempfile.mkdtemp(prefix="kradulf6-screenshot-")
+    try:
+        driver.set_script_timeout(120)
+        driver.get(f"http://127.0.0.1:{server.server_address[1]}/?mute&autostart")
+        held = driver.execute_async_script(HOLD, ORDER, *ROWS)
+        if held is None:
+            sys.exit(f"web-screenshot: the show passed order {ORDER} without a frame of rows {ROWS[0]}-{ROWS[1]}")
+        shot = os.path.join(work, "page.png")
+        driver.save_screenshot(shot)
+    finally:
+        driver.quit()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+    try:
+        subprocess.run(["convert", shot, "-strip", "-define", "png:exclude-chunks=date,time", f"PNG8:{out}"],
+                       check=True)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"web-screenshot: {out}, the page held at order {held['order']} row {held['row']}, frame {held['frames']}")
+
+
+if __name__ == "__main__":
+    main()
