@@ -52,10 +52,14 @@ def main():
     from selenium.webdriver.chrome.service import Service
 
     server = serve(site)
-    driver, profile = browser(webdriver, Service, WIDTH, HEIGHT)
+    driver, profile = browser(webdriver, Service)
     work = tempfile.mkdtemp(prefix="kradulf6-screenshot-")
     try:
         driver.set_script_timeout(120)
+        # The page's own size exactly (a window's size would include the browser's frame), at one device
+        # pixel a CSS pixel.
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": False})
         driver.get(f"http://127.0.0.1:{server.server_address[1]}/?mute&autostart")
         held = driver.execute_async_script(HOLD, ORDER, *ROWS)
         if held is None:
