@@ -5,7 +5,9 @@ Serves SITE (scripts/web.sh --out SITE) on 127.0.0.1 and opens it muted in headl
 of 1024 x 640: the 4:3 picture with the page's black beside it, and the full-screen button.  When the show
 reaches the first portrait (order 8, rows 8 and 9: the frame of docs/three-displays.png, the same in
 every respect on both rows) the program is held at its next animation frame, and the window is taken,
-so every run makes the same picture.  OUT is written as an indexed PNG (ImageMagick), without time
+so every run makes the same picture.  The frame held is the first shown at row 9: a frame shows what
+the music's position said when the frame before it was done, so the first frame at row 8 may still be
+the scene before.  OUT is written as an indexed PNG (ImageMagick), without time
 stamps.  scripts/pictures.sh --site SITE calls it for docs/web-page.png.
 """
 
@@ -19,22 +21,22 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from web_browser import browser, serve  # noqa: E402
 
 ORDER = 8
-ROWS = (8, 9)
+ROW = 9
 WIDTH, HEIGHT = 1024, 640
 
 # Replaces the page's wait for the next animation frame: once a frame of the chosen rows is shown, the
 # program waits for one that never comes, and the canvas keeps that frame.
 HOLD = """
-const [order, first, last, done] = arguments;
+const [order, row, done] = arguments;
 const page = window.Module.page;
 const nextFrame = page.nextFrame;
 page.nextFrame = () => {
   const s = window.kradulf6.status();
-  if (s.order === order && s.row >= first && s.row <= last) {
+  if (s.order === order && s.row === row) {
     requestAnimationFrame(() => requestAnimationFrame(() => done(s)));
     return new Promise(() => {});
   }
-  if (s.order > order) {
+  if (s.order > order || (s.order === order && s.row > row)) {
     done(null);
   }
   return nextFrame();
@@ -61,9 +63,9 @@ def main():
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": False})
         driver.get(f"http://127.0.0.1:{server.server_address[1]}/?mute&autostart")
-        held = driver.execute_async_script(HOLD, ORDER, *ROWS)
+        held = driver.execute_async_script(HOLD, ORDER, ROW)
         if held is None:
-            sys.exit(f"web-screenshot: the show passed order {ORDER} without a frame of rows {ROWS[0]}-{ROWS[1]}")
+            sys.exit(f"web-screenshot: the show passed order {ORDER} row {ROW} without a frame there")
         shot = os.path.join(work, "page.png")
         driver.save_screenshot(shot)
     finally:
