@@ -4,8 +4,9 @@
 Serves the site that scripts/web.sh made (default build-web/) on 127.0.0.1, opens it in Debian's chromium
 as the page tests do (tests/web_page_test.py: chromium-driver, python3-selenium, sound allowed without a
 click), presses a key once the page has loaded, as a person would, and prints:
-  - the time from the page's request until its program is compiled and ready, and from the key to the
-    first frame of the show (the first title);
+  - the time from the page's request until its program is compiled and ready, from the key to the
+    first frame of the show (the first title), and the longest the start-up kept the browser's thread
+    before giving it back;
   - over S seconds of the scenes (default 60, from music order 8 on): the frames shown a second, against
     the animation frames the browser offered in that time, and how many of those went by without a frame;
   - the program's time for each frame (from the animation frame that gives it the thread back to the
@@ -73,6 +74,7 @@ def main():
         driver.find_element(By.TAG_NAME, "body").send_keys(Keys.SPACE)
         wait_for(driver, lambda s: s["phase"] == "show" and s["frames"] > 0, 30, "the show's first frame")
         first = driver.execute_script("return window.kradulf6.timing().startToFirstFrame")
+        hold = driver.execute_script("return window.kradulf6.timing().startUpHold")
 
         wait_for(driver, lambda s: s["order"] >= SCENES_ORDER, 60, f"music order {SCENES_ORDER}")
         # The animation frames the browser offers from here on, counted beside the program's own.
@@ -99,7 +101,8 @@ def main():
     shown = after["frames"] - before["frames"]
     work = timing["work"]
     print(f"the page loaded and its program compiled {ready:.0f} ms after its request")
-    print(f"start (a key) to the first title frame: {first:.0f} ms")
+    print(f"start (a key) to the first title frame: {first:.0f} ms; the longest the start-up kept the browser's "
+          f"thread: {hold:.0f} ms")
     print(f"scenes: {elapsed:.1f} s from order {before['order']} row {before['row']} to order {after['order']} "
           f"row {after['row']}")
     print(f"  frames shown: {shown} = {shown / elapsed:.2f} a second; animation frames offered: {offered} = "

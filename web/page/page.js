@@ -293,6 +293,9 @@
       };
     },
     nextFrame() {
+      if (timing.firstFrame === 0) {
+        timing.startUpHold = Math.max(timing.startUpHold, performance.now() - timing.resumedAt);
+      }
       return new Promise((resolve) => {
         requestAnimationFrame(() => {
           timing.resumedAt = performance.now();
@@ -340,9 +343,10 @@
 
   // ---------------------------------------------------------------------------------------------
   // What the program's frames cost, for the benchmark (bench/web_bench.py): the time from the animation
-  // frame that gave the program the thread back to its next frame, in ms, and when the program was
-  // ready, the start was asked for and the first frame of the show came (performance.now()).
-  const timing = { resumedAt: 0, work: [], ready: null, startAsked: 0, firstFrame: 0 };
+  // frame that gave the program the thread back to its next frame, in ms; the longest it kept the
+  // thread while starting up; when the program was ready, the start was asked for and the first frame
+  // of the show came (performance.now()).
+  const timing = { resumedAt: 0, work: [], startUpHold: 0, ready: null, startAsked: 0, firstFrame: 0 };
   const timingKept = 36000;
 
   // Start: the gesture opens the sound, then the program's main() runs once its code is ready.
@@ -437,12 +441,13 @@
     },
     // Whether the soundtrack plays on a WebAudio device, and how often its stream has run dry.
     sound: () => ({ playing: page.soundAvailable(), underruns: sound.underruns }),
-    // For the benchmark: the program's time for each frame (ms) since the last call, when the program
-    // was compiled and ready (ms after the page's request), and the time from the start to the first
-    // frame of the show (ms).
+    // For the benchmark: the program's time for each frame (ms) since the last call, the longest it kept
+    // the thread while starting up (ms), when the program was compiled and ready (ms after the page's
+    // request), and the time from the start to the first frame of the show (ms).
     timing() {
       return {
         work: timing.work.splice(0),
+        startUpHold: timing.startUpHold,
         ready: timing.ready,
         startToFirstFrame: timing.firstFrame > 0 ? timing.firstFrame - timing.startAsked : null,
       };
@@ -450,6 +455,13 @@
   };
 
   showPhase("start");
+  // Opened from the disk, the browser fetches neither the program's WebAssembly nor the audio worklet:
+  // the page says so instead of waiting for them.
+  if (location.protocol === "file:") {
+    state.started = true;
+    startScreen.textContent = "this page runs from a web server: scripts/web.sh --serve serves it";
+    startScreen.style.cursor = "default";
+  }
   if (autostart) {
     start();
   }
