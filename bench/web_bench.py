@@ -8,7 +8,8 @@ click), presses a key once the page has loaded, as a person would, and prints:
     first frame of the show (the first title), and the longest the start-up kept the browser's thread
     before giving it back;
   - over S seconds of the scenes (default 60, from music order 8 on): the frames shown a second, against
-    the animation frames the browser offered in that time, and how many of those went by without a frame;
+    the animation frames the browser offered in that time, and how many of those came without a new
+    frame (dropped);
   - the program's time for each frame (from the animation frame that gives it the thread back to the
     frame made): median, 99th percentile and the longest;
   - the sound stream's underruns;
@@ -77,17 +78,21 @@ def main():
         hold = driver.execute_script("return window.kradulf6.timing().startUpHold")
 
         wait_for(driver, lambda s: s["order"] >= SCENES_ORDER, 60, f"music order {SCENES_ORDER}")
-        # The animation frames the browser offers from here on, counted beside the program's own.
+        # The animation frames the browser offers from here on, and those that came with no new frame of
+        # the program's since the one before.
         driver.execute_script(
-            "window.benchOffered = 0; window.benchRunning = true;"
-            "const tick = () => { if (window.benchRunning) { window.benchOffered += 1; requestAnimationFrame(tick); } };"
+            "const bench = window.bench = {offered: 0, missed: 0, last: window.kradulf6.status().frames, running: true};"
+            "const tick = () => { if (!bench.running) { return; } bench.offered += 1;"
+            " const frames = window.kradulf6.status().frames; if (frames === bench.last) { bench.missed += 1; }"
+            " bench.last = frames; requestAnimationFrame(tick); };"
             "requestAnimationFrame(tick); window.kradulf6.timing();")
         before = status(driver)
         start = time.monotonic()
         time.sleep(args.seconds)
         after = status(driver)
         elapsed = time.monotonic() - start
-        offered = driver.execute_script("window.benchRunning = false; return window.benchOffered")
+        offered, missed = driver.execute_script(
+            "window.bench.running = false; return [window.bench.offered, window.bench.missed]")
         timing = driver.execute_script("return window.kradulf6.timing()")
         sound = driver.execute_script("return window.kradulf6.sound()")
         loaded = driver.execute_script(
@@ -106,7 +111,7 @@ def main():
     print(f"scenes: {elapsed:.1f} s from order {before['order']} row {before['row']} to order {after['order']} "
           f"row {after['row']}")
     print(f"  frames shown: {shown} = {shown / elapsed:.2f} a second; animation frames offered: {offered} = "
-          f"{offered / elapsed:.2f} a second; offered without a frame: {max(0, offered - shown)}")
+          f"{offered / elapsed:.2f} a second; offered without a new frame: {missed}")
     print(f"  program's time a frame: median {statistics.median(work):.2f} ms, 99th percentile "
           f"{percentile(work, 0.99):.2f} ms, longest {max(work):.2f} ms ({len(work)} frames)")
     print(f"  sound: {'WebAudio' if sound['playing'] else 'silent'}, underruns {sound['underruns']}")
