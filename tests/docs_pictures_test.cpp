@@ -90,8 +90,15 @@ TEST(DocsPictures, WebPagePictureComesFromTheSite)
     }
     TempDir out;
     const std::filesystem::path picture = out.path / "web-page.png";
-    const RunResult r =
-        runIn(out.path, "'" + (source / "scripts/web-screenshot.py").string() + "' '" + site.string() + "' '" + picture.string() + "'");
+    // Piece by piece, as above.
+    std::string command = "'";
+    command += (source / "scripts/web-screenshot.py").string();
+    command += "' '";
+    command += site.string();
+    command += "' '";
+    command += picture.string();
+    command += "'";
+    const RunResult r = runIn(out.path, command);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(sizeOf(picture), sizeOf(source / webPagePicture));
 }
