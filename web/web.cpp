@@ -8,8 +8,8 @@
 // the keys and the audio clock while it computes, and a browser shares memory only with a page that is
 // cross-origin isolated, which a plain static server or a local file is not.  So that it never holds
 // the browser up, the program gives the thread back at every frame until the browser's next animation
-// frame, and while it starts up, after the console has printed, every few animation frames' worth of
-// work: Emscripten's Asyncify unwinds the program's stack into memory there and winds it back when
+// frame, and while it starts up, after the console has printed, every 33 ms or so (startUpSliceMs):
+// Emscripten's Asyncify unwinds the program's stack into memory there and winds it back when
 // the browser calls again.  The music's clock, not the animation frames, says what the frames show.
 #include <emscripten.h>
 
@@ -31,8 +31,8 @@ constexpr double startUpSliceMs = 33;
 
 struct WebDisplay {
     VgaRaster raster;
-    std::array<uint32_t, rasterWidth * canvasHeight> dots;  // a scanline a cell row, as the canvas takes it: RGBA bytes
-    std::array<uint32_t, 16> colours;                     // the frame's attribute colours, for status
+    std::array<uint32_t, rasterWidth * canvasHeight> dots;  // a scanline a cell row, RGBA bytes for the canvas
+    std::array<uint32_t, 16> colours;  // the frame's attribute colours, which the page keeps for its tests
     uint8_t pendingRelease;  // a release that came with its press: shown at the next frame
     bool pressed;            // a key went down since the last frame
     double lastReturn;       // performance.now() when the program last had the thread back
