@@ -62,10 +62,14 @@ def main():
         # pixel a CSS pixel.
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": False})
-        driver.get(f"http://127.0.0.1:{server.server_address[1]}/?mute&autostart")
-        held = driver.execute_async_script(HOLD, ORDER, ROW)
-        if held is None:
-            sys.exit(f"web-screenshot: the show passed order {ORDER} row {ROW} without a frame there")
+        # A machine too busy to show a frame in the 51 ms of the row misses it: the page starts again.
+        for _ in range(3):
+            driver.get(f"http://127.0.0.1:{server.server_address[1]}/?mute&autostart")
+            held = driver.execute_async_script(HOLD, ORDER, ROW)
+            if held is not None:
+                break
+        else:
+            sys.exit(f"web-screenshot: the show passed order {ORDER} row {ROW} three times without a frame there")
         shot = os.path.join(work, "page.png")
         driver.save_screenshot(shot)
     finally:
