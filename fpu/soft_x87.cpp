@@ -44,6 +44,11 @@ Unpacked unpack(X87Bits v)
     return {Kind::finite, negative, s, e};
 }
 
+bool isZero(X87Bits v)
+{
+    return v.significand == 0 && x87BiasedExponentOf(v) == 0;
+}
+
 bool isNaN(const Unpacked& u)
 {
     return u.kind == Kind::nan;
@@ -133,6 +138,13 @@ X87Bits softPack(bool negative, SoftWide m, int32_t e)
 
 X87Bits softAddAny(X87Bits a, X87Bits b)
 {
+    // The commonest of these cases first: a sum that starts from zero.
+    if (isZero(b) && x87IsNormal(a)) {
+        return a;
+    }
+    if (isZero(a) && x87IsNormal(b)) {
+        return b;
+    }
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
     if (ua.kind == Kind::invalid || ub.kind == Kind::invalid) {
@@ -191,6 +203,9 @@ X87Bits softSubtractAny(X87Bits a, X87Bits b)
 
 X87Bits softMultiplyAny(X87Bits a, X87Bits b)
 {
+    if ((isZero(a) && x87IsNormal(b)) || (isZero(b) && x87IsNormal(a))) {
+        return signedZero(x87SignOf(a) != x87SignOf(b));
+    }
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
     if (ua.kind == Kind::invalid || ub.kind == Kind::invalid) {
@@ -356,12 +371,12 @@ uint64_t stored(X87Bits v, StoredFormat f)
 
 float softToFloatAny(X87Bits v)
 {
-    return __builtin_bit_cast(float, static_cast<uint32_t>(stored(v, {23, 8, 127})));
+    return bitCast<float>(static_cast<uint32_t>(stored(v, {23, 8, 127})));
 }
 
 double softToDoubleAny(X87Bits v)
 {
-    return __builtin_bit_cast(double, stored(v, {52, 11, 1023}));
+    return bitCast<double>(stored(v, {52, 11, 1023}));
 }
 
 namespace {

@@ -15,15 +15,22 @@
 //     integer bit) counts as the value it encodes, as the hardware takes it.
 // The common case (two normal operands, a normal result) is inline and nearly free of branches; the
 // rest goes to the out-of-line paths of soft_x87.cpp.  Only unsigned __int128 is needed, which g++ and
-// clang++ have on x86-64, aarch64 and wasm32.  A value's bits as another type's by __builtin_bit_cast,
-// which std::bit_cast is made of: the web build's C++ library (Emscripten 3.1.6's libc++ 13) has no
-// std::bit_cast yet, and both compilers have the builtin.
+// clang++ have on x86-64, aarch64 and wasm32.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
 #include "fpu/x87_bits.h"
+
+// std::bit_cast, which the C++ library of Debian's emscripten does not have yet; the compilers' builtin
+// under it is the same, constexpr too.
+template <class To, class From>
+constexpr To bitCast(From v)
+{
+    static_assert(sizeof(To) == sizeof(From));
+    return __builtin_bit_cast(To, v);
+}
 
 // -Wpedantic objects to the type name; __extension__ says it is meant.
 __extension__ typedef unsigned __int128 SoftWide;
@@ -78,37 +85,57 @@ inline X87Bits softAdd(X87Bits a, X87Bits b)
     if (!(x87IsNormal(a) && x87IsNormal(b))) {
         return softAddAny(a, b);
     }
-    // The larger magnitude first: the result has its sign, and its exponent or one more or fewer.
+    // a takes the larger magnitude: the result has its sign and exponent or one more or fewer.
     const SoftWide keyA = static_cast<SoftWide>(a.signExponent & x87ExponentMask) << 64 | a.significand;
     const SoftWide keyB = static_cast<SoftWide>(b.signExponent & x87ExponentMask) << 64 | b.significand;
-    const bool swap = keyA < keyB;
-    const X87Bits larger = swap ? b : a;
-    const X87Bits smaller = swap ? a : b;
-    const int32_t e = larger.signExponent & x87ExponentMask;
-    const auto d = static_cast<uint32_t>(e - (smaller.signExponent & x87ExponentMask));
-    // Both at 63 extra places (room for a carry above): the smaller one's places that fall off below
-    // them make no difference to a sum cut toward zero, and are taken away whole (ceil) from a
-    // difference, which then is the exact one cut toward zero.  Only d <= 1 can cancel leading places,
-    // and then nothing falls off.  Everything is computed for both signs, so nothing here branches on
-    // them.
-    const SoftWide wideLarger = static_cast<SoftWide>(larger.significand) << 63;
-    const SoftWide wideSmaller = static_cast<SoftWide>(smaller.significand) << 63;
-    const uint32_t shift = d < 127 ? d : 127;  // wideSmaller >> 127 is 0
-    const SoftWide shifted = wideSmaller >> shift;
-    const SoftWide lost = (shifted << shift) != wideSmaller ? 1 : 0;
-    const bool opposite = ((a.signExponent ^ b.signExponent) & x87SignBit) != 0;
-    const SoftWide result = opposite ? wideLarger - shifted - lost : wideLarger + shifted;
-    if (result == 0) {
+    if (keyA < keyB) {
+        const X87Bits t = a;
+        a = b;
+        b = t;
+    }
+    const int32_t exponentA = a.signExponent & x87ExponentMask;
+    const auto d = static_cast<uint32_t>(exponentA - (b.signExponent & x87ExponentMask));
+    const auto sign = static_cast<uint16_t>(a.signExponent & x87SignBit);
+    if (((a.signExponent ^ b.signExponent) & x87SignBit) == 0) {
+        // Same signs: trunc(a + b 2^-d) = a + trunc(b 2^-d), a is whole in its last place.
+        if (d >= 64) {
+            return a;
+        }
+        const uint64_t sum = a.significand + (b.significand >> d);
+        if (sum >= a.significand) {
+            return {sum, a.signExponent};
+        }
+        const int32_t e = exponentA + 1;  // the carry: one more binary place, cut again
+        if (e > x87LargestExponent) {
+            return {x87LargestSignificand, static_cast<uint16_t>(sign | x87LargestExponent)};
+        }
+        return {sum >> 1 | x87IntegerBit, static_cast<uint16_t>(sign | e)};
+    }
+    // Opposite signs: a - b 2^-d at 63 extra places, where the part of b that falls off below them is
+    // taken away whole (ceil), so the difference is the exact one cut toward zero.  Only d <= 1 can
+    // cancel leading places, and then nothing falls off.
+    const SoftWide wideA = static_cast<SoftWide>(a.significand) << 63;
+    SoftWide shiftedB = 0;
+    uint32_t lost = 0;
+    if (d < 64) {
+        shiftedB = static_cast<SoftWide>(b.significand) << (63 - d);  // exact: nothing falls off
+    } else if (d < 127) {
+        shiftedB = static_cast<SoftWide>(b.significand) >> (d - 63);
+        lost = (b.significand << ((127 - d) & 63)) != 0 ? 1 : 0;  // the significand's low d - 63 bits
+    } else {
+        lost = 1;
+    }
+    const SoftWide difference = wideA - shiftedB - lost;
+    if (difference == 0) {
         return {0, 0};  // x - x is +0 when rounding toward zero
     }
-    const auto sign = static_cast<uint16_t>(larger.signExponent & x87SignBit);
-    const auto high = static_cast<uint64_t>(result >> 64);
-    const int32_t leadingZeros = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(result));
-    const int32_t resultExponent = e + 1 - leadingZeros;
-    if (resultExponent < 1 || resultExponent > x87LargestExponent) {
-        return softPack(sign != 0, result, e + 1);
+    const auto high = static_cast<uint64_t>(difference >> 64);
+    const int32_t leadingZeros = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(difference));
+    const int32_t e = exponentA + 1 - leadingZeros;
+    if (e < 1) {
+        return softPack(sign != 0, difference, exponentA + 1);
     }
-    return {static_cast<uint64_t>((result << leadingZeros) >> 64), static_cast<uint16_t>(sign | resultExponent)};
+    return {static_cast<uint64_t>((difference << leadingZeros) >> 64), static_cast<uint16_t>(sign | e)};
 }
 
 // a - b is a + (-b), except that a NaN b is passed on as it is, not negated.
@@ -209,12 +236,12 @@ constexpr X87Bits softFromBinary(uint64_t bits, uint32_t fractionBits, uint32_t 
 
 constexpr X87Bits softFromFloat(float v)
 {
-    return softFromBinary(__builtin_bit_cast(uint32_t, v), 23, 8);
+    return softFromBinary(bitCast<uint32_t>(v), 23, 8);
 }
 
 constexpr X87Bits softFromDouble(double v)
 {
-    return softFromBinary(__builtin_bit_cast(uint64_t, v), 52, 11);
+    return softFromBinary(bitCast<uint64_t>(v), 52, 11);
 }
 
 // A zero, or a normal value within the format's normal range: its sign, its exponent rebiased and the
@@ -239,12 +266,12 @@ inline float softToFloat(X87Bits v)
 {
     bool done = false;
     const uint64_t bits = softStoredCommon(v, 23, 8, done);
-    return done ? __builtin_bit_cast(float, static_cast<uint32_t>(bits)) : softToFloatAny(v);
+    return done ? bitCast<float>(static_cast<uint32_t>(bits)) : softToFloatAny(v);
 }
 
 inline double softToDouble(X87Bits v)
 {
     bool done = false;
     const uint64_t bits = softStoredCommon(v, 52, 11, done);
-    return done ? __builtin_bit_cast(double, bits) : softToDoubleAny(v);
+    return done ? bitCast<double>(bits) : softToDoubleAny(v);
 }

@@ -23,10 +23,11 @@ if $tests; then
   # xterm, kitty (on Mesa's software renderer), ffmpeg (screenshots), DejaVu fonts: the real-terminal tests;
   # ffmpeg also: --capture's encoder, and ffprobe to check what it wrote;
   # imagemagick, webp, sox, x11-apps (xwd) and kitty: scripts/pictures.sh;
-  # clang-14 and libclang-rt-14-dev: libFuzzer for the fuzz targets (scripts/fuzz.sh).
+  # clang-14 and libclang-rt-14-dev: libFuzzer for the fuzz targets (scripts/fuzz.sh);
+  # libmpfr-dev: the oracle the software x87's sin, cos, atan2, log and exp are checked against.
   packages+=(clang clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db
              desktop-file-utils dpkg-dev file python3-numpy openmpt123 xterm kitty libgl1-mesa-dri ffmpeg
-             fonts-dejavu-core imagemagick webp sox x11-apps)
+             fonts-dejavu-core imagemagick webp sox x11-apps libmpfr-dev)
 fi
 if $web; then
   # emscripten: Debian's emcc (3.1.6) with its system libraries prebuilt, so that nothing is downloaded;

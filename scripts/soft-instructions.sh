@@ -3,13 +3,10 @@
 # results could depend on the host: the program has no x87 transcendental instruction (fsin, fcos,
 # fsincos, fpatan, fptan, fsqrt, fyl2x, fyl2xp1, f2xm1, fscale, fprem) and the core's libraries no x87
 # instruction at all.  It then lists the scalar SSE arithmetic and conversions left in the core, by
-# function, for a reader to see that each is exact or inside a margin.  --allow-standin lets the
-# stand-in transcendental functions (fpu/soft_functions_standin.cpp) use the x87 while they last.
+# function, for a reader to see that each is exact or inside a margin.
 set -euo pipefail
 dir=$1
-allow=${2:-}
 core=(fpu base data music display texgen engine3d scenes startup)
-standin='^(softSin|softCos|softAtan2|softYl2x|soft2xm1|\(anonymous namespace\)::IntroControlWord::)'
 
 # function<TAB>mnemonic for every instruction of the objects given.
 instructions() {
@@ -26,10 +23,6 @@ for layer in "${core[@]}"; do
   libraries+=("$dir/$layer/lib$layer.a")
 done
 x87=$(instructions "${libraries[@]}" | awk -F'\t' '$2 ~ /^f/ && $2 !~ /^fx(save|rstor)/' | sort -u)
-if [[ $allow == --allow-standin ]]; then
-  found=$(grep -Ev "$standin" <<<"$found" || true)
-  x87=$(grep -Ev "$standin" <<<"$x87" || true)
-fi
 if [[ -n $found ]]; then
   echo "x87 transcendental instructions in $dir/kradulf6:"
   echo "$found"

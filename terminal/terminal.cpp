@@ -1,19 +1,23 @@
 // terminal.cpp — the terminal backend: the emulated screen shown in the terminal the program runs in.
 //
 // While the program is in its 80 x 100 picture mode the terminal is on its alternate screen with the
-// cursor hidden and input unbuffered without echo; when the program returns to text mode 3 (its exit),
-// all of that is undone before "dork!" is printed.  restoreTerminal is the one way back to the user's
-// terminal: the exit, and every signal (app/signals.cpp) through terminalRestoreForSignal; after a stop
-// terminalRetakeAfterStop takes the terminal again and the next frame repaints it whole.
+// cursor hidden and its own background black, and input is unbuffered without echo; when the program
+// returns to text mode 3 (its exit), all of that is undone before "dork!" is printed.  restoreTerminal
+// is the one way back to the user's terminal: the exit, and every signal (app/signals.cpp) through
+// terminalRestoreForSignal; after a stop terminalRetakeAfterStop takes the terminal again and the next
+// frame repaints it whole.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/host.h"
 #include "platform/pc.h"
@@ -26,19 +30,32 @@
 namespace {
 
 constexpr int64_t scanOutPeriodNs = 1000000000 / 60;  // at most 60 pictures a second
-constexpr int answerWaitMs = 500;                      // for the start-up queries and the last answers
+constexpr int answerWaitMs = 500;                      // for the start-up answers and the last answers
 constexpr int quietMs = 100;                           // no more input for this long: nothing is on its way
-// A frame waits for the answer to the status request after the last one; a terminal that never
-// answered is not waited for after this long, one that did is given longer before it is written to
-// again regardless.
+// A frame waits for the answer to the request after the last one; a terminal that never answered is
+// not waited for after this long, one that did is given longer before it is written to again
+// regardless.
 constexpr int64_t silentTerminalNs = 2000000000;
 constexpr int64_t busyTerminalNs = 5000000000;
+// Quiet for this long while frames wait for their answers: a probe asks whether they were lost.
+constexpr int64_t probeAfterNs = 300000000;
 constexpr int framesInFlight = 2;  // written and not yet answered
 constexpr char enterPicture[] = "\x1b[?1049h\x1b[?25l";
 constexpr char paletteReset[] = "\x1b]104\x1b\\";
 constexpr char leavePicture[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
-constexpr char colourQuery[] = "\x1b]4;1;?\x1b\\\x1b[c";  // colour 1, then the device attributes
-constexpr char statusRequest[] = "\x1b[5n";             // answered with ESC [ 0 n once all before it is shown
+// While the picture is up the terminal's own background (its padding, the part of the window no cell
+// covers) is black, as the monitor's border was.
+constexpr char blackBackground[] = "\x1b]11;rgb:0000/0000/0000\x1b\\";
+constexpr char backgroundReset[] = "\x1b]111\x1b\\";
+// At the start: colour 1 (auto only: palette mode wants a terminal that answers it), the background,
+// the terminal's name and version (XTVERSION) and type (the secondary device attributes), then the
+// device attributes, which every terminal answers after the others.
+constexpr char colourQuery[] = "\x1b]4;1;?\x1b\\";
+constexpr char startQueries[] = "\x1b]11;?\x1b\\\x1b[>0q\x1b[>c";
+constexpr char attributesRequest[] = "\x1b[c";
+// A frame ends with one of these, in turn: each is answered once everything before it is processed.
+constexpr char statusRequest[] = "\x1b[5n";
+constexpr char cursorRequest[] = "\x1b[6n";
 
 struct TerminalState {
     bool inputIsTerminal;
@@ -51,10 +68,16 @@ struct TerminalState {
     // Since a stop the count of answers is not to be trusted: an answer to a request from before it
     // may still come (or may have gone to the shell), so the way out drops input until it is quiet.
     volatile std::sig_atomic_t answersUncounted;
-    // The colour query went out at the start and its answers are read when the picture comes up, so
-    // their way back overlaps the start-up's work instead of holding it up.
-    volatile std::sig_atomic_t colourQueryPending;
+    // The start-up queries went out when the terminal was taken and their answers are read when the
+    // picture comes up, so that their way back overlaps the start-up's work instead of holding it up.
+    bool startAnswersPending;
+    // What gives the terminal its own background back: its colour as it answered the query, else the
+    // reset to its default (read by signal handlers, so made before the picture comes up).
+    std::array<char, 80> backgroundRestore;
+    size_t backgroundRestoreLength;
+    TerminalColours colourWanted;
     ColourMode colourMode;
+    CellGlyphs glyphs;
     TerminalInput input;
     TerminalEncoder encoder;
     ScreenFrame frame;
@@ -64,8 +87,10 @@ struct TerminalState {
     // about one frame waits in the terminal's queue and the picture stays with the music, while the
     // answer's way back (through tmux, ssh) overlaps the next frame.
     bool unanswered;          // the first request found no answer in time: the terminal is not waited for
-    int statusRequests;       // requests sent; answers are counted by the input
+    bool cursorNext;          // the next frame ends with a cursor request, not a status request
     int64_t requestSentNs;    // when the last one went out
+    int64_t heardNs;          // when the last answer came
+    int64_t probeSentNs;      // when the last probe went out
 };
 TerminalState terminal;
 
@@ -81,10 +106,11 @@ void setRawInput()
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }
 
-// Async-signal-safe, like the two below: the alternate screen with the cursor hidden.
+// Async-signal-safe, like the two below: the alternate screen with the cursor hidden, on black.
 void enterPictureScreen()
 {
     writeFully(STDOUT_FILENO, enterPicture, sizeof enterPicture - 1);
+    writeFully(STDOUT_FILENO, blackBackground, sizeof blackBackground - 1);
     terminal.pictureShown = 1;
 }
 
@@ -95,17 +121,16 @@ void leavePictureScreen()
         writeFully(STDOUT_FILENO, paletteReset, sizeof paletteReset - 1);
         terminal.paletteSet = 0;
     }
+    writeFully(STDOUT_FILENO, terminal.backgroundRestore.data(), terminal.backgroundRestoreLength);
     writeFully(STDOUT_FILENO, leavePicture, sizeof leavePicture - 1);
     terminal.pictureShown = 0;
 }
 
-// Async-signal-safe: while answers to status requests are still on their way, reads and drops
-// everything until the terminal has been quiet for a moment, so that no answer reaches the shell.
+// Async-signal-safe: while answers are still on their way, reads and drops everything until the
+// terminal has been quiet for a moment, so that no answer reaches the shell.
 void dropLateAnswers()
 {
-    if (!terminal.inputIsTerminal ||
-        (terminal.input.statusAnswers >= terminal.statusRequests && terminal.answersUncounted == 0 &&
-         (terminal.colourQueryPending == 0 || terminal.input.attributesAnswered))) {
+    if (!terminal.inputIsTerminal || (terminal.input.waiting == 0 && terminal.answersUncounted == 0)) {
         return;
     }
     char bytes[256];
@@ -138,7 +163,8 @@ void relayout()
         size.ws_col = pictureWidth;
         size.ws_row = pictureHeight / 2;
     }
-    terminalEncoderReset(terminal.encoder, terminalLayoutFor(size.ws_col, size.ws_row), terminal.colourMode);
+    terminalEncoderReset(terminal.encoder, terminalLayoutFor(size.ws_col, size.ws_row), terminal.colourMode,
+                         terminal.glyphs);
 }
 
 // Everything the terminal has sent so far; with a wait, until `done` holds or the time is up.
@@ -157,7 +183,11 @@ void readInput(int waitMs, Done done)
         const bool readable = poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) != 0;
         const ssize_t n = readable ? read(STDIN_FILENO, bytes, sizeof bytes) : 0;
         if (n > 0) {
+            const int waiting = terminal.input.waiting;
             terminalInputFeed(terminal.input, bytes, static_cast<size_t>(n));
+            if (terminal.input.waiting != waiting) {
+                terminal.heardNs = monotonicNowNs();
+            }
             continue;
         }
         const int64_t left = deadline - monotonicNowNs();
@@ -176,11 +206,12 @@ void readKeys()
     terminalInputIdle(terminal.input);
 }
 
-// Palette mode needs a terminal that answers an OSC 4 query (and so, by the terminals that do, sets
-// its colours with OSC 4 too).  Every terminal answers the device-attributes query that follows, after
-// the colour if it knows the query, so the wait ends as soon as the answers are in, and none is left
-// behind for the keyboard.  The query goes out when the terminal is taken; the answers are awaited
-// when the picture comes up, and every way out before that reads them too.
+void ask(const char* request, size_t length, TerminalRequest kind)
+{
+    terminalInputAsked(terminal.input, kind);
+    writeFully(STDOUT_FILENO, request, length);
+}
+
 // The mode for a terminal that does not answer the colour query: its COLORTERM says whether it takes
 // 24-bit colours.
 ColourMode modeWithoutAnswer()
@@ -191,8 +222,43 @@ ColourMode modeWithoutAnswer()
     return trueColour ? ColourMode::trueColour : ColourMode::indexed256;
 }
 
-// The mode as far as it is known when the terminal is taken; for auto on a terminal the query goes out
-// and modeFromAnswers decides.
+// The terminal's background as it answered, if that is a colour it can be given back as: letters,
+// digits and the separators of "rgb:ffff/ffff/ffff" or "#ffffff", nothing that could end the sequence.
+bool restorableColour(const std::string& colour)
+{
+    return !colour.empty() && colour.size() < terminal.backgroundRestore.size() - 10 &&
+           std::all_of(colour.begin(), colour.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == ':' ||
+                      c == '/' || c == '#' || c == '.';
+           });
+}
+
+void setBackgroundRestore(const std::string& colour)
+{
+    std::string restore = backgroundReset;
+    if (restorableColour(colour)) {
+        restore = "\x1b]11;" + colour + "\x1b\\";
+    }
+    restore.copy(terminal.backgroundRestore.data(), terminal.backgroundRestore.size());
+    terminal.backgroundRestoreLength = restore.size();
+}
+
+// The queries go out when the terminal is taken; the answers are awaited when the picture comes up,
+// and every way out before that reads them too.
+void sendStartQueries()
+{
+    if (!terminal.inputIsTerminal) {
+        return;
+    }
+    terminal.startAnswersPending = true;
+    if (terminal.colourWanted == TerminalColours::automatic) {
+        writeFully(STDOUT_FILENO, colourQuery, sizeof colourQuery - 1);
+    }
+    writeFully(STDOUT_FILENO, startQueries, sizeof startQueries - 1);
+    ask(attributesRequest, sizeof attributesRequest - 1, TerminalRequest::attributes);
+}
+
+// The mode as far as it is known when the terminal is taken; for auto, takeStartAnswers decides.
 ColourMode startColourChoice(TerminalColours wanted)
 {
     switch (wanted) {
@@ -201,30 +267,41 @@ ColourMode startColourChoice(TerminalColours wanted)
     case TerminalColours::indexed256: return ColourMode::indexed256;
     case TerminalColours::automatic: break;
     }
-    if (terminal.inputIsTerminal) {
-        terminal.colourQueryPending = 1;
-        writeFully(STDOUT_FILENO, colourQuery, sizeof colourQuery - 1);
-    }
     return modeWithoutAnswer();
 }
 
-ColourMode modeFromAnswers()
+// Palette mode needs a terminal that answers an OSC 4 query (and so, by the terminals that do, sets
+// its colours with OSC 4 too), or a tmux that keeps a palette per pane.
+void takeStartAnswers()
 {
     readInput(answerWaitMs, [] { return terminal.input.attributesAnswered; });
-    terminal.colourQueryPending = 0;
-    return terminal.input.colourAnswered ? ColourMode::palette : modeWithoutAnswer();
+    terminal.startAnswersPending = false;
+    const TerminalInput& in = terminal.input;
+    if (terminal.colourWanted == TerminalColours::automatic && (in.colourAnswered || keepsPalettePerPane(in))) {
+        terminal.colourMode = ColourMode::palette;
+    }
+    terminal.glyphs = drawsBlocksFromFont(in) ? CellGlyphs::spaceAndLowerHalf : CellGlyphs::any;
+    setBackgroundRestore(in.background);
 }
 
-// True while the last frame is still on its way through a terminal that answers.
+// True while the last frames are still on their way through a terminal that answers.
 bool terminalBusy()
 {
-    if (terminal.unanswered || terminal.statusRequests - terminal.input.statusAnswers < framesInFlight) {
+    TerminalInput& in = terminal.input;
+    if (terminal.unanswered || in.framesWaiting < framesInFlight) {
         return false;
     }
-    const int64_t waited = monotonicNowNs() - terminal.requestSentNs;
-    if (terminal.input.statusAnswers == 0 && waited >= silentTerminalNs) {
-        terminal.unanswered = true;
-        return false;
+    const int64_t now = monotonicNowNs();
+    const int64_t waited = now - terminal.requestSentNs;
+    if (in.frameAnswers == 0) {
+        terminal.unanswered = waited >= silentTerminalNs;
+        return !terminal.unanswered;
+    }
+    // Quiet for a while: were the answers lost?  The probe's answer comes after theirs, so whatever is
+    // still in flight when it comes, was; a terminal that is only slow answers them first.
+    if (now - std::max({terminal.heardNs, terminal.probeSentNs, terminal.requestSentNs}) >= probeAfterNs) {
+        ask(attributesRequest, sizeof attributesRequest - 1, TerminalRequest::attributes);
+        terminal.probeSentNs = now;
     }
     return waited < busyTerminalNs;
 }
@@ -266,7 +343,10 @@ bool terminalStart()
     terminal.inputIsTerminal = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &terminal.savedInput) == 0;
     // No echo from the start: keys pressed during start-up must not scribble on the console.
     setRawInput();
-    terminal.colourMode = startColourChoice(platformConfig().terminalColours);
+    setBackgroundRestore("");
+    terminal.colourWanted = platformConfig().terminalColours;
+    terminal.colourMode = startColourChoice(terminal.colourWanted);
+    sendStartQueries();
     installSignalHandler(SIGWINCH, onResize, SA_RESTART);
     return true;
 }
@@ -275,8 +355,8 @@ void terminalDisplayChanged()
 {
     terminal.pictureWanted = vgaPictureMode() ? 1 : 0;
     if (vgaPictureMode() && !terminal.pictureShown) {
-        if (terminal.colourQueryPending) {
-            terminal.colourMode = modeFromAnswers();
+        if (terminal.startAnswersPending) {
+            takeStartAnswers();
         }
         enterPictureScreen();
         relayout();
@@ -293,7 +373,7 @@ void terminalFrameDone()
         return;
     }
     if (terminal.resumed) {
-        terminal.statusRequests = terminal.input.statusAnswers;  // the stop dropped what was on its way
+        terminalInputForget(terminal.input);  // the stop dropped what was on its way
     }
     if (terminal.resized || terminal.resumed) {
         terminal.resized = 0;
@@ -315,23 +395,26 @@ void terminalFrameDone()
     if (terminal.colourMode == ColourMode::palette) {
         terminal.paletteSet = 1;
     }
-    // One write a frame, the status request at its end.
+    // One write a frame, the request at its end.
     terminal.output.assign(bytes);
     if (!terminal.unanswered) {
-        terminal.output += statusRequest;
+        const bool cursor = terminal.cursorNext;
+        terminal.cursorNext = !cursor;
+        terminal.output += cursor ? cursorRequest : statusRequest;
+        terminalInputAsked(terminal.input, cursor ? TerminalRequest::cursor : TerminalRequest::status);
         terminal.requestSentNs = monotonicNowNs();
-        ++terminal.statusRequests;
     }
     writeFrame(terminal.output);
 }
 
 void terminalShutdown()
 {
-    // The answers to the last frames are read before the shell gets the terminal back.
-    readInput(answerWaitMs, [] {
-        return terminal.input.statusAnswers >= terminal.statusRequests &&
-               (terminal.colourQueryPending == 0 || terminal.input.attributesAnswered);
-    });
+    // The answers to the last frames are read before the shell gets the terminal back; the probe's
+    // answer comes after all of them, so it ends the wait at once when one was lost.
+    if (terminal.input.waiting > 0 && !terminal.unanswered) {
+        ask(attributesRequest, sizeof attributesRequest - 1, TerminalRequest::attributes);
+    }
+    readInput(answerWaitMs, [] { return terminal.input.waiting == 0; });
     restoreTerminal();
 }
 

@@ -123,7 +123,15 @@ void drawCell(TerminalEncoder& e, int64_t upper, int64_t lower)
     const int64_t fg = e.foreground;
     const int64_t bg = e.background;
     std::string_view glyph = upperHalf;
-    if (upper == lower) {
+    if (e.glyphs == CellGlyphs::spaceAndLowerHalf) {
+        if (upper == lower) {
+            setColours(e, -1, upper);
+            glyph = " ";
+        } else {
+            setColours(e, lower, upper);
+            glyph = lowerHalf;
+        }
+    } else if (upper == lower) {
         if (upper == fg) {
             glyph = fullBlock;
         } else {
@@ -147,10 +155,11 @@ int redrawCost(const TerminalEncoder& e, uint64_t cell)
 {
     const auto upper = static_cast<int64_t>(cell >> 32);
     const auto lower = static_cast<int64_t>(cell & 0xFFFFFFFFu);
+    const bool any = e.glyphs == CellGlyphs::any;
     if (upper == lower) {
-        return upper == e.background ? 1 : upper == e.foreground ? 3 : 0;
+        return upper == e.background ? 1 : upper == e.foreground && any ? 3 : 0;
     }
-    const bool asUpper = upper == e.foreground && lower == e.background;
+    const bool asUpper = upper == e.foreground && lower == e.background && any;
     const bool asLower = lower == e.foreground && upper == e.background;
     return asUpper || asLower ? 3 : 0;
 }
@@ -381,10 +390,11 @@ TerminalLayout terminalLayoutFor(int columns, int rows)
     return l;
 }
 
-void terminalEncoderReset(TerminalEncoder& encoder, const TerminalLayout& layout, ColourMode mode)
+void terminalEncoderReset(TerminalEncoder& encoder, const TerminalLayout& layout, ColourMode mode, CellGlyphs glyphs)
 {
     encoder.layout = layout;
     encoder.mode = mode;
+    encoder.glyphs = glyphs;
     encoder.sourceColumn.resize(layout.tooSmall ? 0 : static_cast<size_t>(layout.pictureWidth));
     for (size_t c = 0; c < encoder.sourceColumn.size(); ++c) {
         encoder.sourceColumn[c] = static_cast<int>(c) * pictureWidth / layout.pictureWidth;

@@ -365,7 +365,8 @@ TEST_F(SoftX87, ConversionsFromIntegersFloatsAndDoubles)
     Operands operands;
     std::vector<uint64_t> patterns = {0, 1, 0x7F800000, 0xFF800000, 0x7F800001, 0x7FC00000, 0x007FFFFF, 0x80000001,
                                       0x7FF0000000000000, 0x7FF0000000000001, 0x7FF8000000000000, 0x000FFFFFFFFFFFFF,
-                                      0x8000000000000001, ~uint64_t{0}};
+                                      0x8000000000000001, ~uint64_t{0}, 0x8000000000000000, 0x7FFFFFFFFFFFFFFF,
+                                      0x80000000, 0x7FFFFFFF, 0xFFFFFFFF80000000};
     for (int i = 0; i < 200000; ++i) {
         const uint64_t b = operands.bits();
         patterns.push_back(i % 4 == 0 ? b >> operands.below(64) : b);
