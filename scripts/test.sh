@@ -15,7 +15,7 @@ scripts/build.sh build-asan -DKRADULF6_WERROR=ON -DKRADULF6_SANITIZE=ON -DKRADUL
 scripts/build.sh build-clang -DKRADULF6_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release
 scripts/build.sh build-soft -DKRADULF6_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DKRADULF6_FPU=soft -DKRADULF6_BENCH=OFF
 echo "== the web page"
-scripts/web.sh --out build-web
+scripts/web.sh --out build-web -DKRADULF6_WERROR=ON
 echo "== tests (the web page's too)"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 echo "== tests of the clang++ build"
