@@ -1,4 +1,7 @@
 // main.cpp — the process around the program: the standard descriptors, the command line, the backend.
+// The same in every build: the native program, and in the web build the page's program and the
+// recorder that node runs, where what WebAssembly cannot do (the terminal, the window, signals) is not
+// built and is refused.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,10 +11,12 @@
 #include "app/options.h"
 #include "app/signals.h"
 #include "base/base.h"
+#include "host/host.h"
 #include "platform/pc.h"
 #include "recorder/recorder.h"
 #include "startup/startup.h"
 #include "terminal/terminal.h"
+#include "web/web.h"
 #include "window/window.h"
 
 namespace {
@@ -32,14 +37,28 @@ void claimStandardDescriptors()
     }
 }
 
-// The hooks of the backend the command line chose: the one place that knows every display.
+// The hooks of the backend the command line chose: the one place that knows every display.  Each build
+// has its own (the command line refuses the others).
 const BackendHooks& hooksOf(Backend backend)
 {
     static constexpr BackendHooks headless{};  // the tests' machine: nothing is shown and nothing sounds
     switch (backend) {
-    case Backend::terminal: return terminalBackend;
-    case Backend::window: return windowBackend;
+    case Backend::terminal:
+        if constexpr (!hostWebAssembly) {
+            return terminalBackend;
+        }
+        break;
+    case Backend::window:
+        if constexpr (!hostWebAssembly) {
+            return windowBackend;
+        }
+        break;
     case Backend::recorder: return recorderBackend;
+    case Backend::web:
+        if constexpr (hostWebAssembly) {
+            return webBackend;
+        }
+        break;
     case Backend::headless: break;
     }
     return headless;
@@ -64,7 +83,9 @@ int main(int argc, char** argv)
         return 2;
     }
     const BackendHooks& backend = hooksOf(line.config.backend);
-    installSignalHandlers(backend.restoreForSignal, backend.retakeAfterStop);
+    if constexpr (!hostWebAssembly) {
+        installSignalHandlers(backend.restoreForSignal, backend.retakeAfterStop);
+    }
     if (!platformStart(line.config, backend)) {
         return 1;
     }

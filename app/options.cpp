@@ -1,5 +1,6 @@
 // options.cpp — the command line.  Without arguments the presentation runs in the terminal, as the
-// original ran from the DOS prompt; the options only choose another way of showing it.
+// original ran from the DOS prompt (in the web build: in its page); the options only choose another way
+// of showing it.
 //
 // Each option is one row of `optionTable`: its name, whether it takes a value, what the value must be
 // when it is missing, and a function that applies it to the parse.  Checks between options come after
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "host/host.h"
 #include "recorder/capture.h"
 
 namespace {
@@ -305,7 +307,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     longOptions.push_back({nullptr, 0, nullptr, 0});
 
     ParseState state;
-    state.result.config.backend = Backend::terminal;
+    state.result.config.backend = hostWebAssembly ? Backend::web : Backend::terminal;
     // getopt keeps its place in globals: optind 0 starts it afresh.  "+" stops at the first operand
     // instead of permuting argv (so argv is only read), ":" reports a missing value apart.
     optind = 0;
@@ -380,6 +382,9 @@ std::string backendUnavailableReason(const PlatformConfig& config)
         return {};
     }
     case Backend::window:
+        if (hostWebAssembly) {
+            return "--window is the native program's; the web build shows the presentation in its page (index.html)";
+        }
         // Without a display SDL falls back to drawing off screen, where nobody sees the window.  A video
         // driver the user chose is the user's business.
         if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
@@ -387,6 +392,7 @@ std::string backendUnavailableReason(const PlatformConfig& config)
         }
         return {};
     case Backend::recorder:
+    case Backend::web:  // its page is looked for when it starts
     case Backend::headless: return {};
     }
     return {};

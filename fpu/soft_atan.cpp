@@ -68,7 +68,7 @@ FastStep atan2FastStep(const Operand& y, const Operand& x)
         const u128 d = static_cast<u128>(denominator.significand) << gap;
         const u128 above = 64 * n;
         const u128 below = j * d;
-        angle = atanTable[j];
+        angle = atanTable[static_cast<size_t>(j)];
         if (above != below) {
             const NormalizedQuotient u = divideNormalized(above > below ? above - below : below - above, 64 * d + j * n);
             const NormalizedProduct p = multiplyNormalized(u.mantissa, atanOverU(squareQ128(u.mantissa, u.exponent)));

@@ -21,7 +21,7 @@ bool lowBitsAtLeast(std::span<const uint64_t> mantissa, int64_t bits, uint64_t e
     for (int64_t i = std::min(limbs, (bits + 63) / 64) - 1; i >= 1; --i) {
         const int64_t inLimb = std::min<int64_t>(64, bits - 64 * i);
         const uint64_t mask = inLimb == 64 ? ~uint64_t{0} : (uint64_t{1} << inLimb) - 1;
-        if (((mantissa[i] ^ flip) & mask) != 0) {
+        if (((mantissa[static_cast<size_t>(i)] ^ flip) & mask) != 0) {
             return true;  // at least 2^64, more than any error
         }
     }
@@ -35,8 +35,8 @@ uint64_t bitsFrom(std::span<const uint64_t> mantissa, int64_t from)
     const auto limbs = static_cast<int64_t>(mantissa.size());
     const int64_t limb = from / 64;
     const int shift = static_cast<int>(from % 64);
-    const uint64_t low = limb < limbs ? mantissa[limb] >> shift : 0;
-    const uint64_t high = shift != 0 && limb + 1 < limbs ? mantissa[limb + 1] << (64 - shift) : 0;
+    const uint64_t low = limb < limbs ? mantissa[static_cast<size_t>(limb)] >> shift : 0;
+    const uint64_t high = shift != 0 && limb + 1 < limbs ? mantissa[static_cast<size_t>(limb + 1)] << (64 - shift) : 0;
     return low | high;
 }
 

@@ -12,6 +12,16 @@
 #include <cstdio>
 #include <mutex>
 
+// The program runs on threads of its own (the start-up's workers, the recorder's writer) where the build
+// has them (KRADULF6_THREADS): a browser gives a page none unless it is cross-origin isolated, and the
+// web build runs on one.
+inline constexpr bool hostThreads = KRADULF6_HOST_THREADS != 0;
+
+// The web build: WebAssembly, in a browser's page or under node.  It has no child processes (--capture
+// runs ffmpeg), no signals between threads (app/signals.cpp), no terminal and no SDL2: what needs them
+// is not built there, and the command line refuses it.
+inline constexpr bool hostWebAssembly = KRADULF6_HOST_WEBASSEMBLY != 0;
+
 // CLOCK_MONOTONIC in nanoseconds: the clock of pacing, of the silent music clock and of the audio
 // estimate.
 int64_t monotonicNowNs();

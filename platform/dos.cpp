@@ -105,6 +105,9 @@ void dosPrintString(const char* text)
         hook();
     }
     writeFully(STDOUT_FILENO, out.data(), out.size());
+    if (const auto hook = platformBackend().consoleWritten) {
+        hook();
+    }
 }
 
 void consoleNewScreen()

@@ -1,5 +1,5 @@
-// pc.h — the emulated PC's device state, and what a backend (a display: terminal/, window/, recorder/)
-// sees of it and gives it: its hooks.  For the backends, the entry (app/) and the tests and benchmarks
+// pc.h — the emulated PC's device state, and what a backend (a display: terminal/, window/, recorder/,
+// web/) sees of it and gives it: its hooks.  For the backends, the entry (app/) and the tests and benchmarks
 // that look inside the machine; the core sees only platform.h.
 #pragma once
 
@@ -17,6 +17,7 @@ enum class Backend {
     terminal,  // the picture in the terminal (the default)
     recorder,  // PNG frames, a frame log and the audio, on a virtual clock
     window,    // the VGA screen as a monitor showed it, in a window
+    web,       // the VGA screen in a web page's canvas (the web build)
 };
 
 // Frames per second of music time, as a fraction: whole numbers, or the VGA's 70.087 Hz.
@@ -157,13 +158,13 @@ void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out);
 // ---------------------------------------------------------------------------------------------------
 // Backends
 //
-// A backend is a display: a folder of its own (terminal/, window/, recorder/) whose one public header
-// gives its record of hooks and nothing else.  main() hands platformStart the record of the chosen
-// backend once, and from then on the devices call through it and never ask which backend runs:
+// A backend is a display: a folder of its own (terminal/, window/, recorder/, web/) whose one public
+// header gives its record of hooks and nothing else.  main() hands platformStart the record of the
+// chosen backend once, and from then on the devices call through it and never ask which backend runs:
 // biosSetVideoMode and the CRT controller call displayChanged, vgaFrameDone calls frameDone,
-// dosPrintString calls clearForConsole, dosTerminate calls shutdown, the music kit takes its clock from
-// musicClock.  A hook left nullptr does nothing.  A new backend is its folder, one enumerator of Backend
-// and its row in main()'s choice.
+// dosPrintString calls clearForConsole and consoleWritten, dosTerminate calls shutdown, the music kit
+// takes its clock from musicClock.  A hook left nullptr does nothing.  A new backend is its folder, one
+// enumerator of Backend and its row in main()'s choice.
 // ---------------------------------------------------------------------------------------------------
 
 struct BackendHooks {
@@ -189,6 +190,9 @@ struct BackendHooks {
     // The DOS console is about to print: what the backend drew over it (the recorder's progress line)
     // is taken away first.
     void (*clearForConsole)();
+    // The DOS console has printed: a backend that shows it in its own time can show it now (the web
+    // page, which draws nothing until the program gives the browser its thread back).
+    void (*consoleWritten)();
 };
 
 // Sets the backend up with its hooks (the headless machine's, all empty, for the tests); main() calls

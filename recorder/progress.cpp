@@ -48,7 +48,9 @@ void progressUpdate(uint64_t done, uint64_t total, double musicSeconds)
 {
     if (!progress.decided) {
         progress.decided = true;
-        progress.terminal = isatty(STDERR_FILENO) != 0;
+        // WebAssembly's C library calls every standard stream a terminal, under node too: the web
+        // build's recorder (kradulf6-record.js) shows no line.
+        progress.terminal = !hostWebAssembly && isatty(STDERR_FILENO) != 0;
         progress.startNs = monotonicNowNs();
         progress.lastDrawNs = progress.startNs - redrawNs;
     }

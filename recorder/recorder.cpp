@@ -53,7 +53,8 @@ struct FrameFiles {
 
 // A directory's files are written by a thread of their own, frame after frame in order, while the
 // program renders the next frames: encoding and the file system cost about a third of rendering.  A few
-// frames may wait for it; the program waits when more would.
+// frames may wait for it; the program waits when more would.  A build without threads (the web build)
+// writes each frame's files in line, at the frame.
 constexpr size_t framesWaitingAtMost = 8;
 struct FrameWriter {
     std::thread thread;
@@ -73,7 +74,7 @@ struct Recorder {
     uint64_t wavBytesInHeader;   // what the header says now
     bool failed;                 // a write failed: the recording is ending
     std::vector<int16_t> sound;  // the stream for the frame just shown (video)
-    PngWriter png;               // the writer thread's
+    PngWriter png;               // the writer's
     FrameWriter writer;
 };
 Recorder recorder;
@@ -86,7 +87,7 @@ void fail(const std::string& what)
     keyboardLatch(scanEscape);
 }
 
-// The writer thread's failures: the reason now, the end of the recording at the program's next frame.
+// The writer's failures: the reason now, the end of the recording at the program's next frame.
 void writerFail(const std::string& what)
 {
     std::fprintf(stderr, "kradulf6: %s: %s\n", what.c_str(), std::strerror(errno));
@@ -219,7 +220,7 @@ void writeSound(const std::vector<int16_t>& s)
     }
 }
 
-// The writer thread: a frame's PNG, its log line, its sound.
+// The writer's work: a frame's PNG, its log line, its sound.
 void writeFrameFiles(FrameFiles& frame)
 {
     char name[32];
@@ -241,7 +242,8 @@ void writeFrameFiles(FrameFiles& frame)
     writeSound(frame.sound);
 }
 
-void writerLoop()
+// The writer's thread, where the build has threads.
+[[maybe_unused]] void writerLoop()
 {
     FrameWriter& w = recorder.writer;
     for (;;) {
@@ -282,12 +284,16 @@ void queueDirectoryFrame()
     ++recorder.frames;
     musicKitRenderOffline(recorderElapsedSamples(), frame.sound);
     FrameWriter& w = recorder.writer;
-    {
-        std::unique_lock<std::mutex> hold(w.lock);
-        w.changed.wait(hold, [] { return recorder.writer.waiting.size() < framesWaitingAtMost; });
-        w.waiting.push_back(std::move(frame));
+    if constexpr (hostThreads) {
+        {
+            std::unique_lock<std::mutex> hold(w.lock);
+            w.changed.wait(hold, [] { return recorder.writer.waiting.size() < framesWaitingAtMost; });
+            w.waiting.push_back(std::move(frame));
+        }
+        w.changed.notify_all();
+    } else {
+        writeFrameFiles(frame);
     }
-    w.changed.notify_all();
     if (w.failed) {
         recorder.failed = true;
         platformFail();
@@ -319,7 +325,9 @@ bool recorderStart()
     if (!startDirectory()) {
         return false;
     }
-    recorder.writer.thread = std::thread(writerLoop);
+    if constexpr (hostThreads) {
+        recorder.writer.thread = std::thread(writerLoop);
+    }
     return true;
 }
 
@@ -396,4 +404,5 @@ const BackendHooks recorderBackend{
     .restoreForSignal = nullptr,
     .retakeAfterStop = nullptr,
     .clearForConsole = progressClear,
+    .consoleWritten = nullptr,
 };

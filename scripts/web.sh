@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# web.sh [--out DIR] [--serve [PORT]] — the show as a static web page: installs what is missing
+# web.sh [--out DIR] [--serve [PORT]] [-DOPTION=VALUE...] — the show as a static web page: installs what is missing
 # (scripts/setup.sh --web), compiles libxmp and zlib from Debian's sources for WebAssembly
 # (scripts/web-libraries.sh, once), builds the program with Debian's emcc in build-wasm/ and puts the
 # site in DIR (default build-web/): index.html, its script, style and audio worklet, kradulf6.js and
 # kradulf6.wasm beside them, and the node recorder kradulf6-record.js.  Any static web server serves DIR.
 # --serve then serves it on 127.0.0.1:PORT (default 8080) with Python's http.server until Ctrl-C.
-# Nothing is fetched but Debian's packages and source packages.  JOBS=N sets the build's parallelism.
+# Nothing is fetched but Debian's packages and source packages.  JOBS=N sets the build's parallelism;
+# -D options go to CMake (the test command's -DKRADULF6_WERROR=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 out=build-web
 serve=false
 port=8080
+options=()
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --out)
@@ -27,7 +29,11 @@ while [[ $# -gt 0 ]]; do
         shift
       fi
       ;;
-    *) echo "usage: scripts/web.sh [--out DIR] [--serve [PORT]]" >&2; exit 2 ;;
+    -D*)
+      options+=("$1")
+      shift
+      ;;
+    *) echo "usage: scripts/web.sh [--out DIR] [--serve [PORT]] [-DOPTION=VALUE...]" >&2; exit 2 ;;
   esac
 done
 
@@ -49,11 +55,11 @@ PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig cmake -S . -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
   -DEMSCRIPTEN_SYSTEM_PROCESSOR=wasm32 -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release -DKRADULF6_FPU=soft \
-  -DKRADULF6_TESTS=OFF -DKRADULF6_BENCH=OFF >/dev/null
+  -DKRADULF6_TESTS=OFF -DKRADULF6_BENCH=OFF "${options[@]}" >/dev/null
 cmake --build "$build" -j "$JOBS" --target kradulf6-web kradulf6-record
 
 mkdir -p "$out"
-cp web/index.html web/page.css web/page.js web/audio-worklet.js "$out/"
+cp web/page/index.html web/page/page.css web/page/page.js web/page/audio-worklet.js "$out/"
 cp "$build/kradulf6.js" "$build/kradulf6.wasm" "$build/kradulf6-record.js" "$out/"
 echo "web.sh: the page is in $out/ ($(du -cb "$out"/index.html "$out"/page.* "$out"/audio-worklet.js "$out"/kradulf6.js "$out"/kradulf6.wasm | tail -n 1 | cut -f 1) bytes)"
 

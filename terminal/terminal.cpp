@@ -430,4 +430,5 @@ const BackendHooks terminalBackend{
     .restoreForSignal = terminalRestoreForSignal,
     .retakeAfterStop = terminalRetakeAfterStop,
     .clearForConsole = nullptr,
+    .consoleWritten = nullptr,
 };

@@ -14,15 +14,14 @@ Exits 77 (skipped) when the site, chromium, chromium-driver or selenium is missi
 """
 
 import argparse
-import functools
-import http.server
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
+
+from web_browser import browser, serve, status
 
 SKIP = 77
 
@@ -37,39 +36,6 @@ def check(condition, what):
         print(f"FAILED: {what}")
         sys.exit(1)
     print(f"ok: {what}")
-
-
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
-    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
-
-    def log_message(self, *args):
-        pass
-
-
-def serve(site):
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    return server
-
-
-def browser(webdriver, Service):
-    options = webdriver.ChromeOptions()
-    options.binary_location = "/usr/bin/chromium"
-    profile = tempfile.mkdtemp(prefix="kradulf6-chromium-")
-    for argument in ("--headless=new", "--autoplay-policy=no-user-gesture-required", "--disable-gpu",
-                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                     "--no-first-run", "--force-color-profile=srgb", "--window-size=1280,1024",
-                     f"--user-data-dir={profile}"):
-        options.add_argument(argument)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
-    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-    driver.set_script_timeout(30)
-    return driver, profile
-
-
-def status(driver):
-    return driver.execute_script("return window.kradulf6.status()")
 
 
 def wait_for(driver, predicate, seconds, what):

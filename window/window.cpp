@@ -213,4 +213,5 @@ const BackendHooks windowBackend{
     .restoreForSignal = nullptr,
     .retakeAfterStop = nullptr,
     .clearForConsole = nullptr,
+    .consoleWritten = nullptr,
 };

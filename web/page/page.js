@@ -3,18 +3,21 @@
 //
 // The program (kradulf6.js and its .wasm, made by Emscripten from the same core as the native build)
 // runs on this page's thread.  It reaches the page only through `Module.page` below, from its web
-// display (BackendHooks) and its web sound device:
-//   consoleBytes(bytes)   the DOS console's output (standard output), as it is written
+// display (web/web.cpp) and its web sound device (sound/web_audio.cpp), and its standard output is
+// the DOS console below:
 //   pictureMode(on)       the VGA entered (true) or left (false) the picture mode
-//   frame(rgbaPointer, coloursPointer)   a whole frame: 720 x 400 dots, RGBA, at that address of the
-//                         program's memory, and its 16 attribute colours (0x00RRGGBB) as the DAC gives them
+//   frame(rgbaPointer, coloursPointer, position, frames)   a whole frame: 720 x 100 dots (one of the
+//                         four scanlines of every row of cells), RGBA, at that address of the program's memory, its 16 attribute colours (0x00RRGGBB) as the
+//                         DAC gives them, the music position heard (order << 8 | row) and the frames
+//                         shown so far, this one included
+//   nextFrame()           a promise of the browser's next animation frame, which the program waits for
+//                         after each frame (and now and then while it starts up)
 //   ended()               the program is ending (after "dork!")
 //   soundAvailable()      whether a sound device is there (false with ?mute or when WebAudio refused)
 //   soundStart()          the stream's sample 0 is the next one pushed
 //   soundPush(pointer, frames)   stereo 16-bit frames to play after those pushed before
 //   soundHeard()          the stream sample being heard now (the music's clock)
-// and the page calls the program's exports _webKey(character, down), _webMusicPosition() and
-// _webFramesPresented().
+// and the page calls the program's export _webKey(character, down).
 "use strict";
 
 (() => {
@@ -22,8 +25,9 @@
   const muted = query.has("mute");
   const autostart = query.has("autostart");
   const sampleRate = 44100;
+  // The VGA's 720 x 400 dots, a scanline a cell row: each row of cells is four scanlines the same.
   const rasterWidth = 720;
-  const rasterHeight = 400;
+  const canvasHeight = 100;
 
   const startScreen = document.getElementById("start");
   const consoleView = document.getElementById("console");
@@ -36,7 +40,10 @@
     module: null,    // the program, once its code is compiled
     started: false,
     running: false,  // main() has been called and has not ended
-    lastPosition: 0,
+    position: 0,     // the music position heard at the latest frame
+    frames: 0,       // frames shown so far
+    image: null,     // the canvas's picture over the program's dots at imageAt
+    imageAt: 0,
     // The attribute colours of the latest frames drawn, frame number modulo its length: a screenshot
     // can be held against the colours of the frames that were up while it was taken.
     recentColours: new Array(256).fill(null),
@@ -49,11 +56,31 @@
   // ---------------------------------------------------------------------------------------------
   const text = {
     decoder: new TextDecoder("utf-8"),
+    pending: [],   // bytes written and not yet taken in (they come one at a time)
     lines: [""],
     row: 0,
     column: 0,
     shown: false,  // a redraw is queued
   };
+
+  // A byte of standard output; the bytes of one write are taken in together once the program pauses.
+  function consoleByte(byte) {
+    text.pending.push(byte);
+    if (text.pending.length === 1) {
+      queueMicrotask(takeConsoleBytes);
+    }
+  }
+
+  function takeConsoleBytes() {
+    if (text.pending.length > 0) {
+      consoleWrite(text.decoder.decode(new Uint8Array(text.pending.splice(0)), { stream: true }));
+    }
+  }
+
+  function redrawConsole() {
+    text.shown = false;
+    consoleView.textContent = text.lines.join("\n");
+  }
 
   function consoleWrite(characters) {
     for (const c of characters) {
@@ -72,10 +99,7 @@
     }
     if (!text.shown) {
       text.shown = true;
-      requestAnimationFrame(() => {
-        text.shown = false;
-        consoleView.textContent = text.lines.join("\n");
-      });
+      requestAnimationFrame(redrawConsole);
     }
   }
 
@@ -239,27 +263,51 @@
   }
 
   const page = {
-    consoleBytes(bytes) {
-      consoleWrite(text.decoder.decode(bytes, { stream: true }));
-    },
     pictureMode(on) {
       if (state.phase !== "ended") {
         showPhase(on ? "show" : "console");
       }
     },
-    frame(pointer, coloursPointer) {
+    frame(pointer, coloursPointer, position, frames) {
+      const now = performance.now();
+      if (timing.work.length === timingKept) {
+        timing.work.splice(0, timingKept / 2);  // a page left playing for hours keeps the last minutes
+      }
+      timing.work.push(now - timing.resumedAt);
+      if (timing.firstFrame === 0) {
+        timing.firstFrame = now;
+      }
       const memory = state.module.HEAPU8.buffer;
-      const dots = new Uint8ClampedArray(memory, pointer, rasterWidth * rasterHeight * 4);
-      context2d.putImageData(new ImageData(dots, rasterWidth, rasterHeight), 0, 0);
-      const frame = Number(state.module._webFramesPresented());
-      state.lastPosition = state.module._webMusicPosition();  // what status() says once the music has stopped
-      state.recentColours[frame % state.recentColours.length] = {
-        frame,
+      // The program's memory never grows, so the picture over its dots is made once.
+      if (state.image === null || state.imageAt !== pointer) {
+        state.image = new ImageData(new Uint8ClampedArray(memory, pointer, rasterWidth * canvasHeight * 4),
+          rasterWidth, canvasHeight);
+        state.imageAt = pointer;
+      }
+      context2d.putImageData(state.image, 0, 0);
+      state.position = position;
+      state.frames = frames;
+      state.recentColours[frames % state.recentColours.length] = {
+        frame: frames,
         colours: Array.from(new Uint32Array(memory, coloursPointer, 16)),
       };
     },
+    nextFrame() {
+      if (timing.firstFrame === 0) {
+        timing.startUpHold = Math.max(timing.startUpHold, performance.now() - timing.resumedAt);
+      }
+      return new Promise((resolve) => {
+        requestAnimationFrame(() => {
+          timing.resumedAt = performance.now();
+          resolve();
+        });
+      });
+    },
     ended() {
       state.running = false;
+      // The console as it stands, "dork!" included, at once: a script that sees the phase change reads it.
+      takeConsoleBytes();
+      redrawConsole();
       showPhase("ended");
       if (sound.context) {
         sound.context.close().catch(() => {});
@@ -294,6 +342,13 @@
   };
 
   // ---------------------------------------------------------------------------------------------
+  // What the program's frames cost, for the benchmark (bench/web_bench.py): the time from the animation
+  // frame that gave the program the thread back to its next frame, in ms; the longest it kept the
+  // thread while starting up; when the program was ready, the start was asked for and the first frame
+  // of the show came (performance.now()).
+  const timing = { resumedAt: 0, work: [], startUpHold: 0, ready: null, startAsked: 0, firstFrame: 0 };
+  const timingKept = 36000;
+
   // Start: the gesture opens the sound, then the program's main() runs once its code is ready.
   // ---------------------------------------------------------------------------------------------
   let moduleReady;
@@ -306,11 +361,12 @@
       return;
     }
     state.started = true;
+    timing.startAsked = performance.now();
     openSound();
     showPhase("console");
     const [module] = await Promise.all([moduleIsReady, sound.ready]);
     state.running = true;
-    window.kradulf6.startedAt = performance.now();
+    timing.resumedAt = performance.now();
     module.callMain([]);
   }
 
@@ -324,42 +380,58 @@
         if (muted) {
           module.ENV.ULTRASND = "none";
         }
-        const out = [];
+        // Standard error goes to the browser's console a line at a time.
+        const errorDecoder = new TextDecoder("utf-8");
+        const errorLine = [];
         module.FS.init(
           null,
           (byte) => {
             if (byte !== null) {
-              out.push(byte);
-              if (out.length === 1) {
-                queueMicrotask(() => page.consoleBytes(new Uint8Array(out.splice(0))));
-              }
+              consoleByte(byte);
             }
           },
           (byte) => {
-            if (byte !== null) {
-              console.warn(String.fromCharCode(byte));
+            if (byte === null || byte === 10) {
+              if (errorLine.length > 0) {
+                console.warn(errorDecoder.decode(new Uint8Array(errorLine.splice(0))));
+              }
+            } else {
+              errorLine.push(byte);
             }
           },
         );
       },
     ],
     onRuntimeInitialized() {
+      timing.ready = performance.now();
       state.module = window.Module;
       moduleReady(window.Module);
     },
   };
 
+  // The program's exit after "dork!" ends its run by throwing Emscripten's ExitStatus out of the
+  // animation frame it was resumed in: the end of the show, not an error to report.
+  const isExit = (error) => error !== null && typeof error === "object" && error.name === "ExitStatus";
+  window.addEventListener("error", (event) => {
+    if (isExit(event.error)) {
+      event.preventDefault();
+    }
+  });
+  window.addEventListener("unhandledrejection", (event) => {
+    if (isExit(event.reason)) {
+      event.preventDefault();
+    }
+  });
+
   // What scripts (and a person in the browser's console) can read.
   window.kradulf6 = {
+    // The music position heard and the frames shown, as of the latest frame.
     status() {
-      const m = state.module;
-      const live = m && state.phase !== "start";
-      const position = state.phase === "ended" ? state.lastPosition : live ? m._webMusicPosition() : 0;
       return {
         phase: state.phase,
-        order: position >> 8,
-        row: position & 255,
-        frames: live ? Number(m._webFramesPresented()) : 0,
+        order: state.position >> 8,
+        row: state.position & 255,
+        frames: state.frames,
       };
     },
     // The 16 attribute colours (0x00RRGGBB) of each frame drawn from `first` to `last` that is still
@@ -369,10 +441,27 @@
     },
     // Whether the soundtrack plays on a WebAudio device, and how often its stream has run dry.
     sound: () => ({ playing: page.soundAvailable(), underruns: sound.underruns }),
-    startedAt: 0,
+    // For the benchmark: the program's time for each frame (ms) since the last call, the longest it kept
+    // the thread while starting up (ms), when the program was compiled and ready (ms after the page's
+    // request), and the time from the start to the first frame of the show (ms).
+    timing() {
+      return {
+        work: timing.work.splice(0),
+        startUpHold: timing.startUpHold,
+        ready: timing.ready,
+        startToFirstFrame: timing.firstFrame > 0 ? timing.firstFrame - timing.startAsked : null,
+      };
+    },
   };
 
   showPhase("start");
+  // Opened from the disk, the browser fetches neither the program's WebAssembly nor the audio worklet:
+  // the page says so instead of waiting for them.
+  if (location.protocol === "file:") {
+    state.started = true;
+    startScreen.textContent = "this page runs from a web server: scripts/web.sh --serve serves it";
+    startScreen.style.cursor = "default";
+  }
   if (autostart) {
     start();
   }
