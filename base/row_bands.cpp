@@ -32,6 +32,16 @@
 
 namespace {
 
+// The hint a spinning thread gives its core (x86's pause, aarch64's yield); elsewhere it spins without.
+inline void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
 constexpr uint32_t bandRows = 8;
 constexpr uint32_t bandCount = bandedRows / bandRows;
 constexpr unsigned maxWorkers = 7;
@@ -102,7 +112,7 @@ bool awaitWork(RowWorkers& w)
         if (bandFree(w.claim.load()) || w.stopping.load()) {
             return !w.stopping.load();
         }
-        asm volatile("pause");
+        spinPause();
         if (spin % 64 == 0 && std::chrono::steady_clock::now() >= sleepAt) {
             break;
         }
@@ -178,7 +188,7 @@ void forEachRowBand(void (*rowBand)(const void*, uint32_t, uint32_t), const void
     runBands(w, false);
     // Only bands that workers claimed are left; one whose worker lost its CPU may take a while.
     for (uint32_t spin = 1; w.bandsDone.load() != bandCount; ++spin) {
-        asm volatile("pause");
+        spinPause();
         if (spin % 1024 == 0) {
             sched_yield();
         }

@@ -14,7 +14,7 @@
 
 #include "platform/pc.h"
 #include "platform/platform.h"
-#include "platform/png_writer.h"
+#include "recorder/png_writer.h"
 #include "process.h"
 
 namespace {

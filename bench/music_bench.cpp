@@ -7,7 +7,7 @@
 #include "data/data.h"
 #include "fpu/fpu.h"
 #include "music/music.h"
-#include "platform/music_player.h"
+#include "sound/sound.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "display/display.h"
-#include "platform/terminal_encoder.h"
+#include "terminal/terminal_encoder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // Startup/recording: a one-frame recording, from the spawn until the process has ended (the frame is
 // written when it is presented; the exit after it adds well under a millisecond).
 // Startup/terminal: the default run on a pseudo-terminal of 80 x 50 cells that answers like xterm (the
-// colour query, the device attributes, status requests), from the fork until the last byte of the
-// first frame arrives; Escape then ends it, outside the timing.
+// colour, background, version and device attributes queries, status and cursor requests), from the
+// fork until the last byte of the first frame arrives; Escape then ends it, outside the timing.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -69,8 +69,12 @@ void answerQueries(int master, const std::string& written, size_t& answeredUpTo)
     };
     static const Query queries[] = {
         {"\x1b]4;1;?\x1b\\", "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\"},
+        {"\x1b]11;?\x1b\\", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\"},
+        {"\x1b[>0q", "\x1bP>|XTerm(379)\x1b\\"},
+        {"\x1b[>c", "\x1b[>41;379;0c"},
         {"\x1b[c", "\x1b[?62;22c"},
         {"\x1b[5n", "\x1b[0n"},
+        {"\x1b[6n", "\x1b[1;1R"},
     };
     size_t at = answeredUpTo;
     while (at < written.size()) {

@@ -9,7 +9,7 @@
 
 #include "data/data.h"
 #include "display/display.h"
-#include "platform/redirect.h"
+#include "host/host.h"
 #include "startup/startup.h"
 #include "tests/texgen_reference.h"
 #include "texgen/texgen.h"

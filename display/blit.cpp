@@ -3,9 +3,9 @@
 // Both clip each row once and then run a short loop over the visible columns only.  Skipping the
 // clipped columns moves the source on exactly as stepping through them would: the scaled blit's
 // accumulator advances by xStep per skipped column (modulo 2^32, as it wraps), the copy by one pixel.
-#include <emmintrin.h>
-
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "fpu/fpu.h"
 #include "display/display.h"
@@ -20,6 +20,19 @@ inline PixelRGB addSaturated(PixelRGB dst, PixelRGB src, const uint8_t* saturate
            saturate[(dst & 255) + (src & 255)];
 }
 
+// Four pixels as sixteen bytes in one value of the compilers' vector extension, whose operations work
+// byte by byte: g++ and clang++ make them the vector unit's instructions on every CPU that has one
+// (SSE2, NEON, WebAssembly's SIMD) and plain code on one that has not.
+using PixelLanes = uint8_t __attribute__((vector_size(16)));
+
+// min(a + b, 255) per byte, the SaturateTable sum: b is limited to the room left above a.  With the
+// source's top byte cleared the destination's stays.
+inline PixelLanes addSaturatedLanes(PixelLanes a, PixelLanes b)
+{
+    const PixelLanes room = ~a;
+    return a + (b < room ? b : room);
+}
+
 }  // namespace
 
 void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sourceWidth, int32_t sourceHeight,
@@ -31,10 +44,10 @@ void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sour
         return;
     }
     // Columns: a 16.16 count of source pixels per destination pixel, worked out in extended precision.
-    const auto xStep = static_cast<uint32_t>(truncToInt64(static_cast<long double>(sourceWidth) * 65536.0L / w));
+    const auto xStep = static_cast<uint32_t>(truncToInt64(static_cast<Extended>(sourceWidth) * Extended{65536.0} / w));
     // Rows: the step is stored as a single-precision value, and its rounding shows (h = 6 of a 32-row
     // source takes row 15 for output row 3, not 16).
-    const auto yStep = static_cast<float>(static_cast<long double>(sourceHeight) / h);
+    const auto yStep = static_cast<float>(static_cast<Extended>(sourceHeight) / h);
     const uint8_t* saturate = colourTables.saturateTable;
     // The accumulator's integer part is 16 bits: at most 65536 source pixels are reachable, and a source
     // smaller than that is never read beyond its end.
@@ -49,7 +62,7 @@ void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sour
         if (rowOffset < 0) {
             continue;
         }
-        const int32_t s = truncToInt32(static_cast<long double>(r) * yStep);
+        const int32_t s = truncToInt32(static_cast<Extended>(r) * yStep);
         // A row ends at the destination's width, and never runs past its pixelCount.
         const int64_t end =
             std::min({static_cast<int64_t>(x) + w, static_cast<int64_t>(g.width), g.pixelCount - rowOffset});
@@ -58,8 +71,7 @@ void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sour
         uint32_t accumulator = static_cast<uint32_t>(s) * static_cast<uint32_t>(sourceWidth) * 65536u + skipped;
         PixelRGB* out = destination + rowOffset;
         int64_t c = first;
-        // Four columns at a time: the saturated byte add of the vector unit is min(a + b, 255) per
-        // channel, the SaturateTable sum, and with the source's top byte cleared the destination's stays.
+        // Four columns at a time.
         for (; c + 4 <= end; c += 4) {
             const uint32_t i0 = accumulator >> 16;
             const uint32_t i1 = (accumulator + xStep) >> 16;
@@ -69,12 +81,14 @@ void blitScaledAdditive(int32_t x, int32_t y, int32_t w, int32_t h, int32_t sour
                 break;  // the rest of the row one column at a time, reading nothing beyond the source
             }
             accumulator += 4 * xStep;
-            const __m128i colours = _mm_and_si128(
-                _mm_set_epi32(static_cast<int>(source[i3]), static_cast<int>(source[i2]), static_cast<int>(source[i1]),
-                              static_cast<int>(source[i0])),
-                _mm_set1_epi32(0x00FFFFFF));
-            __m128i* at = reinterpret_cast<__m128i*>(out + c);
-            _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), colours));
+            const std::array<PixelRGB, 4> colours = {source[i0] & 0x00FFFFFFu, source[i1] & 0x00FFFFFFu,
+                                                     source[i2] & 0x00FFFFFFu, source[i3] & 0x00FFFFFFu};
+            PixelLanes sum;
+            PixelLanes add;
+            std::memcpy(&sum, out + c, sizeof sum);
+            std::memcpy(&add, colours.data(), sizeof add);
+            sum = addSaturatedLanes(sum, add);
+            std::memcpy(out + c, &sum, sizeof sum);
         }
         for (; c < end; ++c, accumulator += xStep) {
             const uint32_t index = accumulator >> 16;

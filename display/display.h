@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+#include "fpu/fpu.h"
+
 // 32-bit colour: blue in bits 0..7, green 8..15, red 16..23; the top byte carries no colour.
 using PixelRGB = uint32_t;
 
@@ -84,7 +86,7 @@ enum class ShadeRuleForm : uint8_t {
 };
 struct ShadeRule {
     ShadeRuleForm form;
-    long double c;
+    Extended c;
 };
 
 // Rising: shade k takes f(k).  Falling: shade k takes f(15 - k), the ramp reversed (shade 0 brightest).
@@ -99,24 +101,24 @@ struct PaletteRules {
 
 // The palettes of the schedule.
 inline constexpr PaletteRules paletteP0 = {  // start-up, uploaded once after the display switch
-    {ShadeRuleForm::squareTimes, 0.5L}, {ShadeRuleForm::squareTimes, 0.25L}, {ShadeRuleForm::squareTimes, 0.125L},
+    {ShadeRuleForm::squareTimes, Extended{0.5}}, {ShadeRuleForm::squareTimes, Extended{0.25}}, {ShadeRuleForm::squareTimes, Extended{0.125}},
     ShadeOrder::rising};
 inline constexpr PaletteRules paletteP1 = {  // the four titles, orders 0 to 7
-    {ShadeRuleForm::squareOver, 7.5L}, {ShadeRuleForm::squareTimes, 0.5L}, {ShadeRuleForm::squareOver, 1.5L},
+    {ShadeRuleForm::squareOver, Extended{7.5}}, {ShadeRuleForm::squareTimes, Extended{0.5}}, {ShadeRuleForm::squareOver, Extended{1.5}},
     ShadeOrder::rising};
 inline constexpr PaletteRules paletteP2 = {  // filled when the first title ends, uploaded at order 8
-    {ShadeRuleForm::squareTimes, 0.125L}, {ShadeRuleForm::squareTimes, 0.25L}, {ShadeRuleForm::squareOver, 1.5L},
+    {ShadeRuleForm::squareTimes, Extended{0.125}}, {ShadeRuleForm::squareTimes, Extended{0.25}}, {ShadeRuleForm::squareOver, Extended{1.5}},
     ShadeOrder::rising};
 inline constexpr PaletteRules paletteP3 = {  // orders 10 and 11
-    {ShadeRuleForm::squareTimes, 0.125L}, {ShadeRuleForm::squareTimes, 0.5L}, {ShadeRuleForm::squareTimes, 0.25L},
+    {ShadeRuleForm::squareTimes, Extended{0.125}}, {ShadeRuleForm::squareTimes, Extended{0.5}}, {ShadeRuleForm::squareTimes, Extended{0.25}},
     ShadeOrder::rising};
 inline constexpr PaletteRules paletteP4 = {  // orders 12 and 13, and from order 16 on
-    {ShadeRuleForm::times, 3.0L}, {ShadeRuleForm::times, 4.5L}, {ShadeRuleForm::times, 6.0L}, ShadeOrder::rising};
+    {ShadeRuleForm::times, Extended{3.0}}, {ShadeRuleForm::times, Extended{4.5}}, {ShadeRuleForm::times, Extended{6.0}}, ShadeOrder::rising};
 inline constexpr PaletteRules paletteP5 = {  // orders 14 and 15
-    {ShadeRuleForm::squareTimes, 0.5L}, {ShadeRuleForm::squareTimes, 0.25L}, {ShadeRuleForm::squareOver, 6.0L},
+    {ShadeRuleForm::squareTimes, Extended{0.5}}, {ShadeRuleForm::squareTimes, Extended{0.25}}, {ShadeRuleForm::squareOver, Extended{6.0}},
     ShadeOrder::rising};
 inline constexpr PaletteRules paletteP5r = {  // P5 reversed, while musicOrder is above 14
-    {ShadeRuleForm::squareTimes, 0.5L}, {ShadeRuleForm::squareTimes, 0.25L}, {ShadeRuleForm::squareOver, 6.0L},
+    {ShadeRuleForm::squareTimes, Extended{0.5}}, {ShadeRuleForm::squareTimes, Extended{0.25}}, {ShadeRuleForm::squareOver, Extended{6.0}},
     ShadeOrder::falling};
 
 // The reset rows of the beat flash.

@@ -16,12 +16,12 @@ constexpr int32_t dacMaximum = 63;
 // min(63, trunc(f(k))).  The rules only give values from 0 up, so the lower end needs no limit.
 uint8_t shadeLevel(ShadeRule rule, int32_t k)
 {
-    const long double square = static_cast<long double>(k * k);
-    long double f = 0.0L;
+    const Extended square = static_cast<Extended>(k * k);
+    Extended f = Extended{0.0};
     switch (rule.form) {
     case ShadeRuleForm::squareTimes: f = square * rule.c; break;
     case ShadeRuleForm::squareOver: f = square / rule.c; break;
-    case ShadeRuleForm::times: f = static_cast<long double>(k) * rule.c; break;
+    case ShadeRuleForm::times: f = static_cast<Extended>(k) * rule.c; break;
     }
     return static_cast<uint8_t>(std::clamp(truncToInt32(f), 0, dacMaximum));
 }

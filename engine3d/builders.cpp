@@ -20,7 +20,7 @@ Mesh* lastMesh(World* world)
 // A counter times a float step, stored as a float: a texture coordinate.
 float stepped(int32_t counter, float step)
 {
-    return static_cast<float>(wide(static_cast<float>(counter)) * step);
+    return static_cast<float>(wide(toFloat(counter)) * step);
 }
 
 void setFace(Face& face, int32_t i0, int32_t i1, int32_t i2, float u0, float v0, float u1, float v1, float u2,
@@ -47,20 +47,20 @@ template <class RingAt>
 void buildRingGrid(World* world, int32_t n, MaterialKind kind, const PixelRGB* texture, RingOrder order,
                    RingAt ringAt)
 {
-    const auto a = static_cast<float>(twoPi / static_cast<long double>(n - 1));
+    const auto a = static_cast<float>(twoPi / static_cast<Extended>(n - 1));
     addMesh(world, 2 * (n - 1) * (n - 1), n * n, kind, texture);
     Mesh* mesh = lastMesh(world);
     Vec3* vertices = mesh->vertices;
     for (int32_t i = 0; i < n; ++i) {
         const Ring ring = ringAt(i);
         for (int32_t j = 0; j < n; ++j) {
-            const long double t = wide(static_cast<float>(j)) * a;
+            const Extended t = wide(toFloat(j)) * a;
             vertices[i * n + j] = {static_cast<float>(x87Cos(t) * ring.radius), ring.y,
                                    static_cast<float>(x87Sin(t) * ring.radius)};
         }
     }
-    const auto su = static_cast<float>(256.0L / (n - 1));
-    const auto sv = static_cast<float>(256.0L / n);
+    const auto su = static_cast<float>(Extended{256.0} / (n - 1));
+    const auto sv = static_cast<float>(Extended{256.0} / n);
     Face* faces = mesh->faces;
     int32_t k = 0;
     for (int32_t i = 0; i < n - 1; ++i) {
@@ -87,10 +87,10 @@ void buildRingGrid(World* world, int32_t n, MaterialKind kind, const PixelRGB* t
 
 void buildSphere(World* world, int32_t n, float radius, MaterialKind kind, const PixelRGB* texture)
 {
-    const auto b = static_cast<float>(pi / static_cast<long double>(n - 1));
+    const auto b = static_cast<float>(pi / static_cast<Extended>(n - 1));
     // Ring 0 is the top pole (y = radius), ring n - 1 the bottom one.
     buildRingGrid(world, n, kind, texture, RingOrder::downward, [b, radius](int32_t i) {
-        const long double latitude = wide(static_cast<float>(i)) * b;
+        const Extended latitude = wide(toFloat(i)) * b;
         return Ring{static_cast<float>(x87Cos(latitude) * radius), static_cast<float>(x87Sin(latitude) * radius)};
     });
 }
@@ -100,8 +100,8 @@ float torusRingAngle(int32_t n, int32_t i)
     // One degree is pi / 180 worked out here like the rest of the expression, cut toward zero in
     // extended precision, not the double nearest to it: that one is larger, and every angle that is a
     // whole number of half degrees would come out one float step low.
-    const long double degree = pi / 180.0L;
-    return static_cast<float>((n * 0.25L + wide(static_cast<float>(i))) * twoPi / n / degree);
+    const Extended degree = pi / Extended{180.0};
+    return static_cast<float>((n * Extended{0.25} + wide(toFloat(i))) * twoPi / n / degree);
 }
 
 void buildTorus(World* world, int32_t n, float majorRadius, float minorRadius, MaterialKind kind,
@@ -114,7 +114,7 @@ void buildTorus(World* world, int32_t n, float majorRadius, float minorRadius, M
     ring.vertices = allocArrayOrDie<Vec3>(static_cast<uint32_t>(n) * 2);
     ring.viewVertices = ring.vertices + n;
     for (int32_t j = 0; j < n; ++j) {
-        const long double phi = wide(static_cast<float>(j)) * twoPi / n;
+        const Extended phi = wide(toFloat(j)) * twoPi / n;
         ring.vertices[j] = {static_cast<float>(x87Sin(phi) * minorRadius), static_cast<float>(x87Cos(phi) * minorRadius),
                             0.0f};
     }
@@ -123,7 +123,7 @@ void buildTorus(World* world, int32_t n, float majorRadius, float minorRadius, M
     Vec3* vertices = mesh->vertices;
     for (int32_t i = 0; i < n; ++i) {
         rotateMeshVertices(&ring, 0.0f, torusRingAngle(n, i), 0.0f);
-        const long double theta = twoPi * wide(static_cast<float>(i)) / n;
+        const Extended theta = twoPi * wide(toFloat(i)) / n;
         const auto cx = static_cast<float>(x87Sin(theta) * majorRadius);
         const auto cz = static_cast<float>(x87Cos(theta) * majorRadius);
         for (int32_t j = 0; j < n; ++j) {
@@ -156,6 +156,6 @@ void buildTube(World* world, int32_t n, float radius, int32_t height, MaterialKi
     // Rings in whole steps of height div n from -height / 2; the last stops one step short of the top.
     const int32_t ringStep = height / n;
     buildRingGrid(world, n, kind, texture, RingOrder::upward, [ringStep, height, radius](int32_t i) {
-        return Ring{static_cast<float>(static_cast<long double>(ringStep * i) - height * 0.5L), radius};
+        return Ring{static_cast<float>(static_cast<Extended>(ringStep * i) - height * Extended{0.5}), radius};
     });
 }

@@ -31,24 +31,24 @@ void setCameraRoll(Camera* camera, float degrees)
 
 void updateCameraMatrix(Camera* camera)
 {
-    const long double dx = wide(camera->target.x) - camera->position.x;
-    const long double dy = wide(camera->target.y) - camera->position.y;
-    const long double dz = wide(camera->target.z) - camera->position.z;
-    const long double length = x87Sqrt(dx * dx + dy * dy + dz * dz);
+    const Extended dx = wide(camera->target.x) - camera->position.x;
+    const Extended dy = wide(camera->target.y) - camera->position.y;
+    const Extended dz = wide(camera->target.z) - camera->position.z;
+    const Extended length = x87Sqrt(dx * dx + dy * dy + dz * dz);
     // With the eye on the target the direction is undefined; it counts as level (and 0/0 never happens).
-    long double s = length == 0.0L ? 0.0L : dy / length;
+    Extended s = length == Extended{0.0} ? Extended{0.0} : dy / length;
     if (s > -pitchSnap && s < pitchSnap) {
-        s = 0.0L;
+        s = Extended{0.0};
     }
-    const long double yaw = -x87Atan2(dx, dz);  // fpatan(0, 0) is 0: a vertical view has yaw 0
-    const long double pitch = x87Asin(s);
-    const long double r = degreesToRadians(-wide(camera->roll));
-    const long double sy = x87Sin(yaw);
-    const long double cy = x87Cos(yaw);
-    const long double sp = x87Sin(pitch);
-    const long double cp = x87Cos(pitch);
-    const long double sr = x87Sin(r);
-    const long double cr = x87Cos(r);
+    const Extended yaw = -x87Atan2(dx, dz);  // fpatan(0, 0) is 0: a vertical view has yaw 0
+    const Extended pitch = x87Asin(s);
+    const Extended r = degreesToRadians(-wide(camera->roll));
+    const Extended sy = x87Sin(yaw);
+    const Extended cy = x87Cos(yaw);
+    const Extended sp = x87Sin(pitch);
+    const Extended cp = x87Cos(pitch);
+    const Extended sr = x87Sin(r);
+    const Extended cr = x87Cos(r);
     std::array<float, 9>& m = camera->matrix.m;
     m[0] = static_cast<float>(cy * cr + sy * sp * sr);
     m[1] = static_cast<float>(cp * sr);

@@ -44,7 +44,7 @@ bool withinFixedPoint(int32_t c)
     return c >= -fixedPointLimit && c <= fixedPointLimit;
 }
 
-uint32_t depthKey(long double negatedDepth)
+uint32_t depthKey(Extended negatedDepth)
 {
     return static_cast<uint32_t>(truncToInt64(negatedDepth));
 }

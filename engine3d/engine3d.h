@@ -184,7 +184,7 @@ void initEngine();
 // ---------------------------------------------------------------------------------------------------
 
 // degrees * pi * (1/180) with pi and 1/180 as double constants, in extended precision.
-inline long double degreesToRadians(long double degrees)
+inline Extended degreesToRadians(Extended degrees)
 {
     constexpr double oneOver180 = 0.005555555555555556;
     return degrees * pi * oneOver180;

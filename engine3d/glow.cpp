@@ -76,15 +76,15 @@ void buildGlowImages()
     forEachItemBand(half, [&](uint32_t first, uint32_t end) {
         for (auto y = static_cast<int32_t>(half + first); y < static_cast<int32_t>(half + end); ++y) {
             for (int32_t x = y; x < glowImageSide; ++x) {
-                const long double dx = x - 127.5L;
-                const long double dy = y - 127.5L;
+                const Extended dx = x - Extended{127.5};
+                const Extended dy = y - Extended{127.5};
                 auto d = static_cast<float>(x87Sqrt(dx * dx + dy * dy));
                 if (d > 128.0f) {
                     d = 128.0f;
                 }
                 // Full brightness out to about 22.4 texels, then down the sine to 0 at distance 128.
                 const int32_t o =
-                    std::clamp(truncToInt32(350.0L - 350.0L * x87Sin(wide(d) * pi * oneOver256)), 0, 255);
+                    std::clamp(truncToInt32(Extended{350.0} - Extended{350.0} * x87Sin(wide(d) * pi * oneOver256)), 0, 255);
                 quarter[static_cast<size_t>(y - half)][static_cast<size_t>(x - half)] = static_cast<uint8_t>(o);
                 quarter[static_cast<size_t>(x - half)][static_cast<size_t>(y - half)] = static_cast<uint8_t>(o);
             }
@@ -114,13 +114,13 @@ void drawGlow(const Mesh* mesh, PixelRGB* destination)
     if (colour < 1 || colour > 6) {
         return;
     }
-    const long double z = mesh->viewVertices[0].z;
-    if (!(z > 0.0L)) {
+    const Extended z = mesh->viewVertices[0].z;
+    if (!(z > Extended{0.0})) {
         return;  // renderWorld only draws glows in front of the camera; nothing here divides by 0
     }
-    const long double size = engine3d.glowScale / z;
-    const long double w = size * engine3d.glowScaleX;
-    const long double h = size * engine3d.glowScaleY;
+    const Extended size = engine3d.glowScale / z;
+    const Extended w = size * engine3d.glowScaleX;
+    const Extended h = size * engine3d.glowScaleY;
     // A glow nearer than about 0.38 units is not drawn: its picture would be more than 32767 pixels
     // wide or high, beyond the range the engine keeps screen coordinates in, and the blit would walk
     // that many hidden columns of every row.
@@ -128,8 +128,8 @@ void drawGlow(const Mesh* mesh, PixelRGB* destination)
         return;
     }
     const ScreenPoint centre = mesh->screenPoints[0];
-    const long double left = centre.x - 0.5L * w;
-    const long double top = centre.y - 0.5L * h;
+    const Extended left = centre.x - Extended{0.5} * w;
+    const Extended top = centre.y - Extended{0.5} * h;
     const GlowImage& image = engine3d.glowImages[static_cast<size_t>(colour - 1)];
     blitScaledAdditive(truncToInt32(left), truncToInt32(top), truncToInt32(w), truncToInt32(h), image.width,
                        image.height, image.pixels, destination);

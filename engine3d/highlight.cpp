@@ -22,7 +22,7 @@ void buildHighlightMap()
     forEachItemBand(reach, [&](uint32_t first, uint32_t end) {
         for (auto dr = static_cast<int32_t>(first); dr < static_cast<int32_t>(end); ++dr) {
             for (int32_t dc = dr; dc < reach; ++dc) {
-                const long double d = 255.0L - 2.0L * x87Sqrt(static_cast<long double>(dc * dc + dr * dr));
+                const Extended d = Extended{255.0} - Extended{2.0} * x87Sqrt(static_cast<Extended>(dc * dc + dr * dr));
                 const int32_t level = truncToInt32(d);
                 levelAt[dr * reach + dc] = levelAt[dc * reach + dr] = static_cast<uint8_t>(level < 0 ? 0 : level);
             }
@@ -45,9 +45,9 @@ void buildHighlightTable(float exponent)
     forEachRowBand([&](uint32_t firstRow, uint32_t endRow) {
         for (auto h = static_cast<int32_t>(firstRow); h < static_cast<int32_t>(endRow); ++h) {
             // cos stays above 0 for h <= 255, so the power is defined on every row.
-            const long double g = x87Pow(x87Cos(static_cast<long double>(h) * twoPi * oneOver1024), exponent);
+            const Extended g = x87Pow(x87Cos(static_cast<Extended>(h) * twoPi * oneOver1024), exponent);
             for (int32_t c = 0; c < 256; ++c) {
-                const int32_t value = truncToInt32(255.0L - 255.0L * g + c);
+                const int32_t value = truncToInt32(Extended{255.0} - Extended{255.0} * g + c);
                 table[h * 256 + c] = static_cast<uint8_t>(value > 255 ? 255 : value);
             }
         }

@@ -22,24 +22,24 @@ inline bool needsNormals(MaterialKind kind)
 }
 
 // A float stored in a record, widened so that the arithmetic around it stays in extended precision.
-inline long double wide(float f)
+inline Extended wide(float f)
 {
-    return static_cast<long double>(f);
+    return static_cast<Extended>(f);
 }
 
 // The engine's one matrix-times-vector: the rows of m times (x, y, z), each summed left to right in
 // extended precision and not yet rounded.
 struct WideVec3 {
-    long double x, y, z;
+    Extended x, y, z;
 };
-inline WideVec3 multiplyRows(const Matrix3& m, long double x, long double y, long double z)
+inline WideVec3 multiplyRows(const Matrix3& m, Extended x, Extended y, Extended z)
 {
     return {wide(m.m[0]) * x + wide(m.m[1]) * y + wide(m.m[2]) * z,
             wide(m.m[3]) * x + wide(m.m[4]) * y + wide(m.m[5]) * z,
             wide(m.m[6]) * x + wide(m.m[7]) * y + wide(m.m[8]) * z};
 }
 // m * (x, y, z), each component rounded to float once.
-inline Vec3 matrixTimesVector(const Matrix3& m, long double x, long double y, long double z)
+inline Vec3 matrixTimesVector(const Matrix3& m, Extended x, Extended y, Extended z)
 {
     const WideVec3 r = multiplyRows(m, x, y, z);
     return {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.z)};

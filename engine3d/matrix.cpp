@@ -40,9 +40,9 @@ void matrixMultiply(Matrix3* a, const Matrix3* b)
 
 void matrixRotationX(Matrix3* m, float degrees)
 {
-    const long double radians = degreesToRadians(degrees);
-    const long double c = x87Cos(radians);
-    const long double s = x87Sin(radians);
+    const Extended radians = degreesToRadians(degrees);
+    const Extended c = x87Cos(radians);
+    const Extended s = x87Sin(radians);
     matrixIdentity(m);
     m->m[4] = static_cast<float>(c);
     m->m[5] = static_cast<float>(-s);
@@ -52,9 +52,9 @@ void matrixRotationX(Matrix3* m, float degrees)
 
 void matrixRotationY(Matrix3* m, float degrees)
 {
-    const long double radians = degreesToRadians(degrees);
-    const long double c = x87Cos(radians);
-    const long double s = x87Sin(radians);
+    const Extended radians = degreesToRadians(degrees);
+    const Extended c = x87Cos(radians);
+    const Extended s = x87Sin(radians);
     matrixIdentity(m);
     m->m[0] = static_cast<float>(c);
     m->m[2] = static_cast<float>(s);
@@ -64,9 +64,9 @@ void matrixRotationY(Matrix3* m, float degrees)
 
 void matrixRotationZ(Matrix3* m, float degrees)
 {
-    const long double radians = degreesToRadians(degrees);
-    const long double c = x87Cos(radians);
-    const long double s = x87Sin(radians);
+    const Extended radians = degreesToRadians(degrees);
+    const Extended c = x87Cos(radians);
+    const Extended s = x87Sin(radians);
     matrixIdentity(m);
     m->m[0] = static_cast<float>(c);
     m->m[1] = static_cast<float>(-s);

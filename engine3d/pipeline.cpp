@@ -70,10 +70,10 @@ void renderWorld(World* world, PixelRGB* target)
     }
     const int32_t width = screenGeometry.width;
     const int32_t height = screenGeometry.height;
-    engine3d.focalX = static_cast<float>(static_cast<long double>(width) * 256 * oneOver320);
-    engine3d.focalY = static_cast<float>(static_cast<long double>(height) * 256 * oneOver240);
-    engine3d.glowScaleX = static_cast<float>(static_cast<long double>(width) * oneOver320);
-    engine3d.glowScaleY = static_cast<float>(static_cast<long double>(height) * oneOver240);
+    engine3d.focalX = static_cast<float>(static_cast<Extended>(width) * 256 * oneOver320);
+    engine3d.focalY = static_cast<float>(static_cast<Extended>(height) * 256 * oneOver240);
+    engine3d.glowScaleX = static_cast<float>(static_cast<Extended>(width) * oneOver320);
+    engine3d.glowScaleY = static_cast<float>(static_cast<Extended>(height) * oneOver240);
 
     const Camera* camera = world->camera;
     for (int32_t i = 0; i < world->meshCount; ++i) {
@@ -134,9 +134,9 @@ void transformMesh(Mesh* mesh, const Camera* camera)
 void computeViewPosition(Mesh* mesh, const Camera* camera)
 {
     const Vec3 p = mesh->position;
-    const long double dx = wide(p.x) - camera->position.x;
-    const long double dy = wide(p.y) - camera->position.y;
-    const long double dz = wide(p.z) - camera->position.z;
+    const Extended dx = wide(p.x) - camera->position.x;
+    const Extended dy = wide(p.y) - camera->position.y;
+    const Extended dz = wide(p.z) - camera->position.z;
     mesh->viewPosition = matrixTimesVector(camera->matrix, dx, dy, dz);
 }
 
@@ -144,8 +144,8 @@ void projectVertices(Mesh* mesh)
 {
     const Matrix3 view = mesh->viewMatrix;
     const Vec3 t = mesh->viewPosition;
-    const long double centreX = screenGeometry.width * 0.5L;
-    const long double centreY = screenGeometry.height * 0.5L;
+    const Extended centreX = screenGeometry.width * Extended{0.5};
+    const Extended centreY = screenGeometry.height * Extended{0.5};
     const float focalX = engine3d.focalX;
     const float focalY = engine3d.focalY;
     const Vec3* in = mesh->vertices;
@@ -177,12 +177,12 @@ void computeNormals(Mesh* mesh)
         const Vec3 p0 = v[faces[f].i0];
         const Vec3 p1 = v[faces[f].i1];
         const Vec3 p2 = v[faces[f].i2];
-        const long double ax = wide(p1.x) - p0.x;
-        const long double ay = wide(p1.y) - p0.y;
-        const long double az = wide(p1.z) - p0.z;
-        const long double bx = wide(p2.x) - p0.x;
-        const long double by = wide(p2.y) - p0.y;
-        const long double bz = wide(p2.z) - p0.z;
+        const Extended ax = wide(p1.x) - p0.x;
+        const Extended ay = wide(p1.y) - p0.y;
+        const Extended az = wide(p1.z) - p0.z;
+        const Extended bx = wide(p2.x) - p0.x;
+        const Extended by = wide(p2.y) - p0.y;
+        const Extended bz = wide(p2.z) - p0.z;
         faceNormals[f] = {static_cast<float>(ay * bz - az * by), static_cast<float>(az * bx - ax * bz),
                           static_cast<float>(ax * by - ay * bx)};
     }
@@ -227,13 +227,13 @@ void computeEnvCoords(Mesh* mesh)
     EnvCoord* out = mesh->envCoords;
     for (int32_t i = 0; i < mesh->vertexCount; ++i) {
         const Vec3 n = in[i];
-        const long double length = x87Sqrt(wide(n.x) * n.x + wide(n.y) * n.y + wide(n.z) * n.z);
+        const Extended length = x87Sqrt(wide(n.x) * n.x + wide(n.y) * n.y + wide(n.z) * n.z);
         // A zero normal (a vertex of no face with area) has no direction: it gets the map's centre.
-        if (length == 0.0L) {
+        if (length == Extended{0.0}) {
             out[i] = {128, 128};
             continue;
         }
-        const long double k = half / length;
+        const Extended k = half / length;
         out[i] = {truncToInt32(half - n.x * k), truncToInt32(half + n.y * k)};
     }
 }

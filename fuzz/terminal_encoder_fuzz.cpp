@@ -1,11 +1,11 @@
-// Any terminal size, colour mode and sequence of pictures through the terminal encoder.  Input: columns
-// and rows (16 bits each), the mode, then frames of 16 colours and 16000 colour numbers; a short last
-// frame keeps the rest of the one before it.
+// Any terminal size, colour mode, set of glyphs and sequence of pictures through the terminal encoder.
+// Input: columns and rows (16 bits each), the mode and the glyphs (one byte, mode + 3 x glyphs), then
+// frames of 16 colours and 16000 colour numbers; a short last frame keeps the rest of the one before it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/terminal_encoder.h"
+#include "terminal/terminal_encoder.h"
 
 namespace {
 TerminalEncoder encoder;
@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int columns = (data[0] | data[1] << 8) & 1023;
     const int rows = (data[2] | data[3] << 8) & 511;
     const auto mode = static_cast<ColourMode>(data[4] % 3);
+    const auto glyphs = static_cast<CellGlyphs>(data[4] / 3 % 2);
     data += 5;
     size -= 5;
     const TerminalLayout layout = terminalLayoutFor(columns, rows);
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                              layout.top + layout.pictureHeight / 2 > rows)) {
         std::abort();  // the picture lies inside the terminal
     }
-    terminalEncoderReset(encoder, layout, mode);
+    terminalEncoderReset(encoder, layout, mode, glyphs);
     frame.colourNumbers.fill(0);
     frame.colours.fill(0);
     constexpr size_t frameBytes = 16 * 3 + sizeof frame.colourNumbers;

@@ -10,9 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/audio.h"
+#include "host/host.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -100,8 +101,13 @@ void dosPrintString(const char* text)
     const char* end = std::strchr(text, '$');
     const size_t length = end ? static_cast<size_t>(end - text) : std::strlen(text);
     const std::string out = cp437ToConsole(text, length);
-    progressClear();
+    if (const auto hook = platformBackend().clearForConsole) {
+        hook();
+    }
     writeFully(STDOUT_FILENO, out.data(), out.size());
+    if (const auto hook = platformBackend().consoleWritten) {
+        hook();
+    }
 }
 
 void consoleNewScreen()

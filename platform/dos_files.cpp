@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/host.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
 

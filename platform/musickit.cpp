@@ -4,18 +4,18 @@
 // every tick adds 2983615 / tempo clocks and every `speed`-th tick starts a row.  The kit counts time in
 // samples of the player's 44100 Hz stream (a tick is exactly 750 of them at tempo 147): with a card the
 // sample being heard, without one the time since musicKitPlay on CLOCK_MONOTONIC, recording the
-// recorder's frames.  One function turns that count into the timer and one into the position, so all
-// three clocks agree to the sample.
+// recorder's frames.  One function turns that count into the timer (musicKitTimerAt) and one into the
+// position (songPositionAt, the sound's timing rule), so all three clocks agree to the sample.
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "fpu/fpu.h"
-#include "platform/audio.h"
-#include "platform/music_player.h"
+#include "host/host.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
+#include "sound/sound.h"
 
 extern char** environ;
 
@@ -61,33 +61,6 @@ int64_t musicKitTimerAt(const SongShape& shape, int64_t heard)
     // A tick of the stream (750 samples) is a little shorter than one of the timer (20296 clocks =
     // 750.18 samples): the timer runs at its own rate within the tick and starts the next one on time.
     return (ticks - 1) * shape.clocksPerTick + std::min(within * timerHz / audioRate, shape.clocksPerTick - 1);
-}
-
-uint32_t musicKitPositionAt(const SongShape& shape, uint32_t startOrder, int64_t heard)
-{
-    uint64_t row = 0;  // rows begun since playback started, less the first
-    if (heard >= leadingSilenceSamples) {
-        row = static_cast<uint64_t>((heard - leadingSilenceSamples) / shape.samplesPerTick) / shape.speed;
-    }
-    uint32_t order = std::min(startOrder, shape.length - 1);
-    // Walk the orders once from the start, then round the loop from the restart order.
-    while (order < shape.length && row >= shape.rows[order]) {
-        row -= shape.rows[order];
-        ++order;
-    }
-    if (order == shape.length) {
-        uint64_t loopRows = 0;
-        for (uint32_t k = shape.restart; k < shape.length; ++k) {
-            loopRows += shape.rows[k];
-        }
-        row %= loopRows;
-        order = shape.restart;
-        while (row >= shape.rows[order]) {
-            row -= shape.rows[order];
-            ++order;
-        }
-    }
-    return order << 8 | static_cast<uint32_t>(row);
 }
 
 const char* musicKitEnvironment(uint32_t pspSelector)
@@ -142,6 +115,16 @@ int32_t musicKitInit(const uint8_t* module, uint32_t length, uint32_t port)
         audioClose();  // a device opened ahead for a song it will not play is waited for and given back
     }
     return kit.decoded ? 0 : -1;
+}
+
+void musicKitOpenAhead()
+{
+    // After the backend's start, because the window's SDL set-up on this thread must be over before
+    // SDL is entered on another; and only if the kit is going to find a card (ULTRASND=none opens
+    // nothing).
+    if (platformBackend().playsSound && musicKitFindCard(musicKitEnvironment(dosPspSelector())) != 0) {
+        audioOpenAhead();
+    }
 }
 
 void musicKitPlay(uint32_t order)
@@ -214,7 +197,7 @@ uint32_t musicKitPosition()
         break;
     case ClockSource::silent: break;
     }
-    return musicKitPositionAt(kit.player.shape, kit.startOrder, heard);
+    return songPositionAt(kit.player.shape, kit.startOrder, heard);
 }
 
 int64_t musicKitTimer()

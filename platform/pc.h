@@ -1,20 +1,23 @@
-// pc.h — the emulated PC's device state and the backends that show it.  Private to platform/ (and to the
-// tests and benchmarks that look inside it); the core sees only platform.h.
+// pc.h — the emulated PC's device state, and what a backend (a display: terminal/, window/, recorder/,
+// web/) sees of it and gives it: its hooks.  For the backends, the entry (app/) and the tests and benchmarks
+// that look inside the machine; the core sees only platform.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
-// Which backend shows the machine.  Chosen once by main() before the program starts; platformStart turns
-// it into the backend's hooks (BackendHooks below).
+#include "sound/sound.h"
+
+// Which backend shows the machine.  Chosen once by main() before the program starts, which hands
+// platformStart that backend's hooks (BackendHooks below).
 enum class Backend {
     headless,  // nothing is shown: the tests' machine
     terminal,  // the picture in the terminal (the default)
     recorder,  // PNG frames, a frame log and the audio, on a virtual clock
     window,    // the VGA screen as a monitor showed it, in a window
+    web,       // the VGA screen in a web page's canvas (the web build)
 };
 
 // Frames per second of music time, as a fraction: whole numbers, or the VGA's 70.087 Hz.
@@ -45,42 +48,14 @@ struct PlatformConfig {
     uint64_t frameLimit = 0;      // recorder only: frames to record before the Escape key is "pressed"
 };
 
-// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed, so that no file the program opens
-// later takes one of their numbers (and the console's lines land in it).  main() calls it first.
-void claimStandardDescriptors();
-
 // A backend could not do its work (its reason is already on standard error): the process ends with
 // status 1 whatever the program asks for.
 void platformFail();
 bool platformFailed();
 
-// Sets the backend up; main() calls it once, before programEntry.  Returns false (after printing one
-// line on stderr) when the backend cannot run here.
-bool platformStart(const PlatformConfig& config);
-const PlatformConfig& platformConfig();
-
-// For a backend that plays sound: starts opening the sound device on a thread of its own, so that
-// loading SDL and its sound libraries overlaps the texture generation.  Called by main() after
-// platformStart and after the program's worker threads exist: while the loader is busy on the other
-// thread, making a thread waits for it.  Without it, the music's load opens the device itself.
-void platformOpenSoundAhead();
-
 // A mode set starts a clean screen: the console's next output begins a line of its own (a line break
 // when the cursor is not at the start of one).  Async-signal-safe.
 void consoleNewScreen();
-
-// CLOCK_MONOTONIC in nanoseconds: the clock of pacing, of the silent music clock and of the audio
-// estimate.
-int64_t monotonicNowNs();
-
-// Held while the program writes a line to standard error, and while the sound device opens, when
-// standard error is sent to /dev/null (audio.cpp, on a thread of its own): the line waits for that
-// instead of being lost.
-std::mutex& standardErrorLock();
-
-// write(2) until everything is out or the descriptor fails (false, errno set); async-signal-safe, so
-// the signal handlers use it too.
-bool writeFully(int fd, const void* data, size_t size);
 
 // ---------------------------------------------------------------------------------------------------
 // VGA
@@ -154,53 +129,24 @@ uint8_t scanCodeOfCharacter(char c);
 // ---------------------------------------------------------------------------------------------------
 // Music kit: the module player, its sound output and its clock
 //
-// Everything is counted in samples of the output stream at 44100 Hz since musicKitPlay: the stream
-// opens with leadingSilenceSamples of silence (the 65536 timer clocks before the first tick), then the
-// player's ticks follow, each exactly samplesPerTick long.  The clock is the sample being heard: from
-// the audio device's consumption when there is one, from CLOCK_MONOTONIC when there is none (the same
-// timer and positions for the same elapsed time), from the recorder's frame count when recording.
+// Everything is counted in samples of the sound's stream (sound/sound.h) since musicKitPlay.  The clock
+// is the sample being heard: from the audio device's consumption when there is one, from
+// CLOCK_MONOTONIC when there is none (the same timer and positions for the same elapsed time), from the
+// recorder's frame count when recording.
 // ---------------------------------------------------------------------------------------------------
-
-inline constexpr int64_t timerHz = 1193182;
-inline constexpr int64_t audioRate = 44100;
-inline constexpr int64_t firstTickClocks = 65536;  // the timer's longest period, before the first tick
-inline constexpr int64_t leadingSilenceSamples = firstTickClocks * audioRate / timerHz;  // 2422
-
-// A tick lasts 2.5 / tempo s: 2983615 / tempo timer clocks (20296 at tempo 147), and 44100 * 2.5 / tempo
-// samples of the stream (750), each truncated as the player counts it.
-constexpr int64_t clocksPerTickAt(int64_t tempo)
-{
-    return 2983615 / tempo;
-}
-constexpr int64_t samplesPerTickAt(int64_t tempo)
-{
-    return audioRate * 5 / (2 * tempo);
-}
-
-// What the clock needs of the module, read from it by musicKitInit.  Until then (or if the module
-// cannot be decoded) the intro's own shape.
-struct SongShape {
-    uint32_t length = 24;                // orders
-    uint32_t restart = 12;               // the order played after the last
-    std::array<uint16_t, 256> rows = [] {  // rows of each order's pattern
-        std::array<uint16_t, 256> r{};
-        r.fill(64);
-        return r;
-    }();
-    uint32_t speed = 3;                  // ticks a row
-    uint32_t tempo = 147;                // beats a minute: a tick is 2.5 / tempo s
-    int64_t clocksPerTick = clocksPerTickAt(tempo);
-    int64_t samplesPerTick = samplesPerTickAt(tempo);
-};
 
 // The shape the kit is using (the module's after musicKitInit).
 const SongShape& musicKitSongShape();
 
+// For a backend that plays sound: starts opening the sound device on a thread of its own, so that
+// loading SDL and its sound libraries overlaps the texture generation.  Called by main() after
+// platformStart and after the program's worker threads exist: while the loader is busy on the other
+// thread, making a thread waits for it.  Without it, the music's load opens the device itself.
+void musicKitOpenAhead();
+
 // The timer at a moment, in samples heard since musicKitPlay: -(65536 + one tick) at 0, the tick's
 // start value at each tick's first sample, running at 1,193,182 Hz in between.
 int64_t musicKitTimerAt(const SongShape& shape, int64_t heardSamples);
-// The song position (order << 8 | row) at a moment, by the timing rule alone, from `startOrder`.
-uint32_t musicKitPositionAt(const SongShape& shape, uint32_t startOrder, int64_t heardSamples);
 
 // Samples heard since musicKitPlay, by the kit's clock source (0 when not playing).
 int64_t musicKitHeardSamples();
@@ -212,11 +158,13 @@ void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out);
 // ---------------------------------------------------------------------------------------------------
 // Backends
 //
-// A backend is one record of hooks.  platformStart picks the record of the configured backend once, and
-// from then on the devices call through it and never ask which backend runs: biosSetVideoMode and the
-// CRT controller call displayChanged, vgaFrameDone calls frameDone, dosTerminate calls shutdown, the
-// music kit takes its clock from musicClock.  A hook left nullptr does nothing.  A new backend is its
-// functions, one record in platform.cpp and one enumerator of Backend.
+// A backend is a display: a folder of its own (terminal/, window/, recorder/, web/) whose one public
+// header gives its record of hooks and nothing else.  main() hands platformStart the record of the
+// chosen backend once, and from then on the devices call through it and never ask which backend runs:
+// biosSetVideoMode and the CRT controller call displayChanged, vgaFrameDone calls frameDone,
+// dosPrintString calls clearForConsole and consoleWritten, dosTerminate calls shutdown, the music kit
+// takes its clock from musicClock.  A hook left nullptr does nothing.  A new backend is its folder, one
+// enumerator of Backend and its row in main()'s choice.
 // ---------------------------------------------------------------------------------------------------
 
 struct BackendHooks {
@@ -235,52 +183,26 @@ struct BackendHooks {
     // The music kit plays the soundtrack on the audio device when there is a card (else it is silent,
     // on the real-time clock).
     bool playsSound;
-    // Async-signal-safe, for the signal handlers (signals.cpp): give the console back as the user had it
-    // (before the process stops or dies), and take it again after a stop.  nullptr: nothing to do.
+    // Async-signal-safe, for the signal handlers (app/signals.cpp): give the console back as the user
+    // had it (before the process stops or dies), and take it again after a stop.  nullptr: nothing to do.
     void (*restoreForSignal)();
     void (*retakeAfterStop)();
+    // The DOS console is about to print: what the backend drew over it (the recorder's progress line)
+    // is taken away first.
+    void (*clearForConsole)();
+    // The DOS console has printed: a backend that shows it in its own time can show it now (the web
+    // page, which draws nothing until the program gives the browser its thread back).
+    void (*consoleWritten)();
 };
 
-// Signals end, stop and continue the program the same way with every backend (signals.cpp); the
-// backend's two hooks above do the console's part.  platformStart installs them.
-void installSignalHandlers(void (*restore)(), void (*retake)());
-// sigaction with an empty mask, for a backend's own signals (the terminal's SIGWINCH).
-void installSignalHandler(int signal, void (*handler)(int), int flags);
+// Sets the backend up with its hooks (the headless machine's, all empty, for the tests); main() calls
+// it once, before programEntry.  Returns false (after printing one line on stderr) when the backend
+// cannot run here.
+bool platformStart(const PlatformConfig& config, const BackendHooks& backend = BackendHooks{});
+const PlatformConfig& platformConfig();
 
 // The hooks of the running backend (the headless machine's, all empty, before platformStart).
 const BackendHooks& platformBackend();
-
-// The backends' own functions; only their records in platform.cpp refer to them.
-bool terminalStart();
-void terminalDisplayChanged();
-void terminalFrameDone();
-void terminalShutdown();
-void terminalRestoreForSignal();
-void terminalRetakeAfterStop();
-
-bool windowStart();
-void windowDisplayChanged();
-void windowFrameDone();
-void windowShutdown();
-
-bool recorderStart();
-void recorderFrameDone();
-void recorderShutdown();
-int64_t recorderElapsedSamples();  // frames * 44100 / fps
-
-// The recorder's video file (--capture), through ffmpeg.  captureStart checks the target and starts
-// the encoder; captureFrame sends the picture now on screen and the sound that goes with it;
-// captureFinish ends the file: kept under its name when `keep` and the encoder succeeded, else
-// removed.  Each prints one line on standard error and returns false on failure.
-bool captureStart();
-// The file's name ends in .mkv, .mp4 or .webm, the containers the capture writes.
-bool captureFormatKnown(const std::string& file);
-bool captureFrame(const std::vector<int16_t>& sound);
-bool captureFinish(bool keep);
-
-// The progress line on standard error while recording, when it is a terminal (nothing otherwise).
-void progressUpdate(uint64_t done, uint64_t total, double musicSeconds);
-void progressClear();
 
 // Frames presented since the program started (all backends).
 uint64_t platformFramesPresented();

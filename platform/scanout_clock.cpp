@@ -1,7 +1,7 @@
 // scanout_clock.cpp — absolute refresh deadlines.
 #include "platform/scanout_clock.h"
 
-#include "platform/pc.h"
+#include "host/host.h"
 
 #include <time.h>
 

@@ -58,20 +58,20 @@ void initLightSpheres()
 
 void placeLightCameras(int32_t t)
 {
-    const auto a = static_cast<float>(static_cast<long double>(t) / unitsPerRadian);
-    const auto b = static_cast<float>(static_cast<long double>(a) * lightSpeed);
+    const auto a = static_cast<float>(static_cast<Extended>(t) / unitsPerRadian);
+    const auto b = static_cast<float>(static_cast<Extended>(a) * lightSpeed);
 
     Camera* light = lightSpheres.lightWorld->camera;
     setCameraPosition(light, static_cast<float>(-lightEllipseX * x87Sin(b)), 0.0f,
                       static_cast<float>(lightEllipseZ * x87Cos(b)));
     setCameraTarget(light, 0.0f, static_cast<float>(targetBob * x87Cos(b)), 0.0f);
-    setCameraRoll(light, static_cast<float>(static_cast<long double>(a) * lightRollPerRadian));
+    setCameraRoll(light, static_cast<float>(static_cast<Extended>(a) * lightRollPerRadian));
 
     Camera* colour = lightSpheres.colourWorld->camera;
     setCameraPosition(colour, static_cast<float>(colourEyeRadius * x87Sin(a)), 0.0f,
                       static_cast<float>(colourEyeRadius * x87Cos(a)));
     setCameraTarget(colour, 0.0f, static_cast<float>(targetBob * x87Cos(a)), 0.0f);
-    setCameraRoll(colour, static_cast<float>(static_cast<long double>(a) * colourRollPerRadian));
+    setCameraRoll(colour, static_cast<float>(static_cast<Extended>(a) * colourRollPerRadian));
 }
 
 void drawLightSpheres(PixelRGB* target)

@@ -20,8 +20,8 @@ namespace {
 constexpr double angleStep = 0.00613591796875;
 
 // The eye sits off-centre, 5 units behind the middle of a sphere of radius sqrt(200).
-constexpr long double eyeZ = -5.0L;
-constexpr long double sphereRadiusSquared = 200.0L;
+constexpr Extended eyeZ = -Extended{5.0};
+constexpr Extended sphereRadiusSquared = Extended{200.0};
 
 // The step of lerp(p, q, f) for d = q - p: LerpTable[f * 64 + d] for d > 0, otherwise
 // -LerpTable[f * 64 - d], so the sampler blends two levels with one lookup and no branch on the sign.
@@ -68,9 +68,9 @@ void buildShadeTexture()
 
 void normalizeVector(std::array<double, 3>& vector)
 {
-    const long double x = vector[0];
-    const long double y = vector[1];
-    const long double z = vector[2];
+    const Extended x = vector[0];
+    const Extended y = vector[1];
+    const Extended z = vector[2];
     const auto squared = static_cast<float>(y * y + x * x + z * z);
     if (squared == 0.0f) {
         return;
@@ -80,7 +80,7 @@ void normalizeVector(std::array<double, 3>& vector)
         return;
     }
     for (double& component : vector) {
-        component = static_cast<double>(static_cast<long double>(component) / length);
+        component = static_cast<double>(static_cast<Extended>(component) / length);
     }
 }
 
@@ -92,22 +92,22 @@ void buildSphereHitTable()
     forEachItemBand(frameHeight / 2, [&](uint32_t firstRow, uint32_t endRow) {
         for (auto i = static_cast<int32_t>(firstRow); i < static_cast<int32_t>(endRow); ++i) {
             for (int32_t j = 0; j < frameWidth / 2; ++j) {
-                std::array<double, 3> d = {static_cast<double>((j - 79.5L) * 8), static_cast<double>((i - 49.5L) * 8),
+                std::array<double, 3> d = {static_cast<double>((j - Extended{79.5}) * 8), static_cast<double>((i - Extended{49.5}) * 8),
                                            256.0};
                 normalizeVector(d);
                 // b = 2 (O . D) with O = (0, 0, -5); c = |O|^2 - 200.
                 const auto b = static_cast<double>(2 * (eyeZ * d[2]));
-                const long double c = eyeZ * eyeZ - sphereRadiusSquared;
-                const long double bl = b;
+                const Extended c = eyeZ * eyeZ - sphereRadiusSquared;
+                const Extended bl = b;
                 const auto s = static_cast<double>(x87Sqrt(bl * bl - 4 * c));
-                const auto t1 = static_cast<double>((s - bl) * 0.5L);
-                const auto t2 = static_cast<double>((-bl - s) * 0.5L);
+                const auto t1 = static_cast<double>((s - bl) * Extended{0.5});
+                const auto t2 = static_cast<double>((-bl - s) * Extended{0.5});
                 // The larger root: the eye is inside, so that is where the ray leaves ahead of it.
-                const long double t = t1 > t2 ? t1 : t2;
-                const auto px = static_cast<double>(0.0L + t * d[0]);
-                const auto py = static_cast<double>(0.0L + t * d[1]);
+                const Extended t = t1 > t2 ? t1 : t2;
+                const auto px = static_cast<double>(Extended{0.0} + t * d[0]);
+                const auto py = static_cast<double>(Extended{0.0} + t * d[1]);
                 const auto pz = static_cast<double>(eyeZ + t * d[2]);
-                const SphereHit hit{truncToInt32(px * 4096.0L), truncToInt32(py * 4096.0L), truncToInt32(pz * 4096.0L)};
+                const SphereHit hit{truncToInt32(px * Extended{4096.0}), truncToInt32(py * Extended{4096.0}), truncToInt32(pz * Extended{4096.0})};
                 const int32_t mirroredRow = frameHeight - 1 - i;
                 const int32_t mirroredColumn = frameWidth - 1 - j;
                 table[i * frameWidth + j] = hit;
@@ -123,7 +123,7 @@ void buildSinCosTables()
 {
     forEachItemBand(angleSteps, [](uint32_t first, uint32_t end) {
         for (uint32_t i = first; i < end; ++i) {
-            const long double angle = static_cast<long double>(i) * angleStep;
+            const Extended angle = static_cast<Extended>(i) * angleStep;
             shadeEffects.sinTable[i] = static_cast<double>(x87Sin(angle));
             shadeEffects.cosTable[i] = static_cast<double>(x87Cos(angle));
         }

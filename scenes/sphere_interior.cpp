@@ -51,10 +51,10 @@ void multiplyMatrix(Matrix4& a, const Matrix4& b)
     Matrix4 product;
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            const long double sum = static_cast<long double>(a[i][1]) * b[1][j] +
-                                    static_cast<long double>(a[i][0]) * b[0][j] +
-                                    static_cast<long double>(a[i][2]) * b[2][j] +
-                                    static_cast<long double>(a[i][3]) * b[3][j];
+            const Extended sum = static_cast<Extended>(a[i][1]) * b[1][j] +
+                                    static_cast<Extended>(a[i][0]) * b[0][j] +
+                                    static_cast<Extended>(a[i][2]) * b[2][j] +
+                                    static_cast<Extended>(a[i][3]) * b[3][j];
             product[i][j] = static_cast<double>(sum);
         }
     }
@@ -80,7 +80,7 @@ RotationR sphereRotation(int32_t tx, int32_t ty, int32_t tz)
     RotationR r;
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            r[i][j] = truncToInt32(ma[i][j] * 1024.0L);
+            r[i][j] = truncToInt32(ma[i][j] * Extended{1024.0});
         }
     }
     return r;

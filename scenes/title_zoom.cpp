@@ -12,9 +12,9 @@ constexpr int32_t centreRow = 49;
 // division, the sine and the rest are carried in extended precision.
 constexpr float zoomPeriod = 4200.0f;
 
-long double zoomSine(int32_t t)
+Extended zoomSine(int32_t t)
 {
-    return x87Sin(static_cast<long double>(t) / static_cast<long double>(zoomPeriod));
+    return x87Sin(static_cast<Extended>(t) / static_cast<Extended>(zoomPeriod));
 }
 
 }  // namespace

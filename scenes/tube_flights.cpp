@@ -42,7 +42,7 @@ void initGlowTorus()
     // from the axis).  Their colours are draws 257 to 306 of the shared generator.
     for (int32_t i = 0; i < glowCount; ++i) {
         addGlow(world, glowLetters[nextRandom() % 6]);
-        const auto angle = static_cast<float>(static_cast<long double>(i) * glowAngleStep);
+        const auto angle = static_cast<float>(static_cast<Extended>(i) * glowAngleStep);
         setGlowPosition(world->glows[i], static_cast<float>(glowRingRadius * x87Sin(angle)), 0.0f,
                         static_cast<float>(glowRingRadius * x87Cos(angle)));
     }
@@ -60,11 +60,11 @@ void initTubeWorld()
 void placeTubeCamera(int32_t t, int32_t t2)
 {
     Camera* camera = tubeFlights.tubeWorld->camera;
-    const auto a = static_cast<float>(static_cast<long double>(t) / tubeUnitsPerRadian);
+    const auto a = static_cast<float>(static_cast<Extended>(t) / tubeUnitsPerRadian);
     setCameraPosition(camera, static_cast<float>(tubeEyeRadius * x87Sin(a)), 0.0f,
                       static_cast<float>(tubeEyeRadius * x87Cos(a)));
     setCameraTarget(camera, 0.0f, static_cast<float>(tubeTargetBob * x87Cos(a)), 0.0f);
-    setCameraRoll(camera, static_cast<float>(static_cast<long double>(t2) / tubeUnitsPerRollDegree));
+    setCameraRoll(camera, static_cast<float>(static_cast<Extended>(t2) / tubeUnitsPerRollDegree));
 }
 
 void drawTubeWorld(PixelRGB* target)
@@ -77,18 +77,18 @@ void drawTubeWorld(PixelRGB* target)
 void placeTorusCamera(int32_t t)
 {
     Camera* camera = tubeFlights.glowTorus->camera;
-    const auto tf = static_cast<float>(t);
-    const auto a = static_cast<float>(static_cast<long double>(tf) / torusUnitsPerRadian);
+    const auto tf = toFloat(t);
+    const auto a = static_cast<float>(static_cast<Extended>(tf) / torusUnitsPerRadian);
     setCameraPosition(camera, static_cast<float>(torusEyeRadius * x87Sin(a)), 0.0f,
                       static_cast<float>(torusEyeRadius * x87Cos(a)));
     // The time one radian on (1100 units; the float constant holds the whole number exactly).
-    const auto tf2 = static_cast<float>(static_cast<long double>(tf) + torusUnitsPerRadian);
-    const long double b = static_cast<long double>(tf2) / torusUnitsPerRadian;
+    const auto tf2 = static_cast<float>(static_cast<Extended>(tf) + torusUnitsPerRadian);
+    const Extended b = static_cast<Extended>(tf2) / torusUnitsPerRadian;
     setCameraTarget(camera, static_cast<float>(torusEyeRadius * x87Sin(b)), 0.0f,
                     static_cast<float>(torusEyeRadius * x87Cos(b)));
     setCameraRoll(camera,
-                  static_cast<float>(x87Sin(static_cast<long double>(tf2) / rollSwingUnitsPerRadian) * rollSwing +
-                                     x87Sin(static_cast<long double>(tf2) / rollWobbleUnitsPerRadian) * rollWobble));
+                  static_cast<float>(x87Sin(static_cast<Extended>(tf2) / rollSwingUnitsPerRadian) * rollSwing +
+                                     x87Sin(static_cast<Extended>(tf2) / rollWobbleUnitsPerRadian) * rollWobble));
 }
 
 void drawGlowTorus(PixelRGB* target)

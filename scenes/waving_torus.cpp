@@ -42,28 +42,28 @@ void waveTorus(int32_t t)
 {
     Mesh* display = wavingTorus.displayTorus->meshes[0];
     const Mesh* rest = wavingTorus.restTorus->meshes[0];
-    const auto p = static_cast<float>(static_cast<long double>(t) / 1800.0f);
+    const auto p = static_cast<float>(static_cast<Extended>(t) / 1800.0f);
     // Every depth is rebuilt from the rest shape, so no error accumulates: a wave 2 pi * 73 long along x
     // scales it by 0.3 to 2.3, moving one radian every 1800 units.
     constexpr double depthBias = 1.3;
     for (int32_t i = 0; i < rest->vertexCount; ++i) {
         Vec3& v = display->vertices[i];
         v.z = static_cast<float>(
-            (x87Sin(static_cast<long double>(v.x) / 73.0f + p) + depthBias) * rest->vertices[i].z);
+            (x87Sin(static_cast<Extended>(v.x) / 73.0f + p) + depthBias) * rest->vertices[i].z);
     }
 }
 
 void placeWavingCamera(int32_t t)
 {
     Camera* camera = wavingTorus.displayTorus->camera;
-    const auto tf = static_cast<float>(t);
-    const auto a = static_cast<float>(static_cast<long double>(tf) / eyeUnitsPerRadian);
+    const auto tf = toFloat(t);
+    const auto a = static_cast<float>(static_cast<Extended>(tf) / eyeUnitsPerRadian);
     setCameraPosition(camera, static_cast<float>(eyeRadius * x87Sin(a)), eyeHeight,
                       static_cast<float>(eyeRadius * x87Cos(a)));
-    const auto b = static_cast<float>(static_cast<long double>(tf) / targetUnitsPerRadian);
+    const auto b = static_cast<float>(static_cast<Extended>(tf) / targetUnitsPerRadian);
     setCameraTarget(camera, static_cast<float>(targetSwingX * x87Sin(b)), static_cast<float>(targetSwingY * x87Sin(b)),
                     static_cast<float>(targetSwingZ * x87Sin(b)));
-    setCameraRoll(camera, static_cast<float>(static_cast<long double>(tf) / unitsPerRollDegree));
+    setCameraRoll(camera, static_cast<float>(static_cast<Extended>(tf) / unitsPerRollDegree));
 }
 
 void drawWavingTorus(PixelRGB* target)

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# pictures.sh [--quick] [--build DIR] [--out DIR] — remakes the pictures of the presentation under docs/
+# pictures.sh [--quick] [--build DIR] [--out DIR] [--site DIR] — remakes the pictures of the presentation under docs/
 # from the program's own output: it records the show on the recorder's virtual clock (so every run
 # makes the same pictures), exports the textures through the marker file, plays one recorded frame
 # into a real terminal (kitty) under Xvfb, and puts them together with ImageMagick and libwebp's img2webp.
@@ -9,12 +9,14 @@
 #   docs/three-displays.png    one frame as the terminal, the window and the recorder show it
 #   docs/textures.png          the thirteen generated textures
 #   docs/soundtrack-sound.png  the recording's sound through sox
+#   docs/web-page.png          the web page in headless Chromium, held on a frame (with --site only)
 #   packaging/icons/*.png      the desktop icon, cut from a frame
 #
 # --quick makes a preview of a few frames only (the other pictures come out the same) and is what the
 # test runs;
 # --build DIR takes the programs from a build instead of building build/; --out DIR writes the
-# pictures there instead of docs/ and packaging/icons/.
+# pictures there instead of docs/ and packaging/icons/; --site DIR also makes the web page's picture
+# from the site that scripts/web.sh made in DIR (scripts/web-screenshot.py).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,12 +24,14 @@ root=$PWD
 quick=0
 build=
 out=
+site=
 while [[ $# -gt 0 ]]; do
   case $1 in
     --quick) quick=1 ;;
     --build) build=${2:?--build needs a directory}; shift ;;
     --out) out=${2:?--out needs a directory}; shift ;;
-    *) echo "usage: scripts/pictures.sh [--quick] [--build DIR] [--out DIR]" >&2; exit 2 ;;
+    --site) site=${2:?--site needs a directory}; shift ;;
+    *) echo "usage: scripts/pictures.sh [--quick] [--build DIR] [--out DIR] [--site DIR]" >&2; exit 2 ;;
   esac
   shift
 done
@@ -242,3 +246,8 @@ for size in 48 96 192; do
 done
 
 echo "pictures: written to $docs$([[ "$icons" == "$docs" ]] || echo " and $icons")"
+
+# --- The web page, held on the frame of the three displays (scripts/web-screenshot.py).
+if [[ -n "$site" ]]; then
+  scripts/web-screenshot.py "$site" "$docs/web-page.png" >/dev/null
+fi

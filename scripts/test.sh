@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# test.sh — sets up what is missing, builds three configurations with warnings as errors and runs the
+# test.sh — sets up what is missing, builds four configurations with warnings as errors and runs the
 # whole test suite in each: g++ Release (-O3, where GCC's false positives show), g++ with the sanitizers
-# (at the default RelWithDebInfo), and clang++ Release; then each fuzz target for a few seconds.
+# (at the default RelWithDebInfo), clang++ Release, and g++ Release with the software x87
+# (KRADULF6_FPU=soft), whose recording and textures must equal the x87 build's byte for byte; the web
+# page (scripts/web.sh, in build-web/), whose tests run with the first build's: the page in headless
+# Chromium with sound and muted, and its recorder under node against the native program; the aarch64
+# build (cross-compiled, run under qemu-user), whose suite runs but for the live displays and whose
+# recording and textures must equal the x87 build's too; then each fuzz target for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -9,14 +14,33 @@ jobs=$(nproc)
 scripts/build.sh build-test -DKRADULF6_WERROR=ON -DCMAKE_BUILD_TYPE=Release
 scripts/build.sh build-asan -DKRADULF6_WERROR=ON -DKRADULF6_SANITIZE=ON -DKRADULF6_BENCH=OFF
 scripts/build.sh build-clang -DKRADULF6_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release
-echo "== tests"
+scripts/build.sh build-soft -DKRADULF6_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DKRADULF6_FPU=soft -DKRADULF6_BENCH=OFF
+scripts/build.sh build-arm64 -DKRADULF6_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DKRADULF6_BENCH=OFF \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
+echo "== the web page"
+scripts/web.sh --out build-web -DKRADULF6_WERROR=ON
+echo "== tests (the web page's too)"
 ctest --test-dir build-test --output-on-failure -j "$jobs"
 echo "== tests of the clang++ build"
-ctest --test-dir build-clang --output-on-failure -j "$jobs"
+ctest --test-dir build-clang --output-on-failure -j "$jobs" -LE web
+echo "== tests of the soft build"
+ctest --test-dir build-soft --output-on-failure -j "$jobs" -LE web
+echo "== the soft build's 100 s recording and textures against the x87 build's"
+scripts/compare-builds.sh build-test build-soft
+echo "== tests of the aarch64 build, under qemu"
+# Not the live terminals (pseudo-terminals, tmux, X11), windows and browser: they test the displays, not the
+# arithmetic, and are timed against the wall clock, which qemu slows; nor gtest's
+# death tests (they re-execute the test program, which only qemu registered with the kernel could run), nor
+# the pictures command (host tools) or the capture's failure cases (qemu-user cannot report a program
+# posix_spawn did not find).
+ctest --test-dir build-arm64 --output-on-failure -j "$jobs" -LE 'x11|tmux|web' \
+  -E 'DeathTest|DocsPictures|Capture\.Failures|SlowTerminal|^Terminal\.'
+echo "== the aarch64 build's 30 s recording at 10 frames a second and textures against the x87 build's"
+scripts/compare-builds.sh build-test build-arm64 10 30
 echo "== the Debian package, unpacked and run"
 scripts/package.sh build-test
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE web
 echo "== fuzz targets, briefly (scripts/fuzz.sh 3600 for a long run)"
 scripts/fuzz.sh 12

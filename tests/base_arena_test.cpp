@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/base.h"
-#include "platform/redirect.h"
+#include "host/host.h"
 
 namespace {
 

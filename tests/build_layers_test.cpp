@@ -1,11 +1,13 @@
 // build_layers_test.cpp — the folders of the program stay in layers.  The build lists them from the
 // bottom up (KRADULF6_LAYERS in CMakeLists.txt) and links each folder's library to the one below; here
 // every #include of every folder is read, and one that names a folder above its own fails.  An order
-// with no upward include has no cycle.  The core (base and above) sees the machine only through
-// platform/platform.h, never a backend's header.
+// with no upward include has no cycle.  Beside the order: a display (KRADULF6_DISPLAYS) includes no other
+// display, the machine below the displays (the emulated PC, the sound, the host) includes none, and the
+// core (base up to startup) sees the machine only through platform/platform.h.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,17 +21,31 @@ namespace fs = std::filesystem;
 
 const fs::path sourceDir = KRADULF6_SOURCE_DIR;
 
-// The executable's entry: the command line, above every folder although it sits in platform/.
-const fs::path executableEntry = fs::path("platform") / "main.cpp";
+// The core's lowest and highest folders, and the one header of the machine it includes.
+const std::string coreBottom = "base";
+const std::string coreTop = "startup";
+const std::string coreViewOfTheMachine = "platform/platform.h";
 
-std::vector<std::string> layerOrder()
+std::vector<std::string> wordsOf(const char* list)
 {
-    std::istringstream in(KRADULF6_LAYERS);
-    std::vector<std::string> layers;
-    for (std::string layer; in >> layer;) {
-        layers.push_back(layer);
+    std::istringstream in(list);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
     }
-    return layers;
+    return words;
+}
+
+// The folders from the bottom up, and which of them are displays.
+struct Layers {
+    std::vector<std::string> order;
+    std::set<std::string> displays;
+};
+
+Layers programLayers()
+{
+    const std::vector<std::string> displays = wordsOf(KRADULF6_DISPLAYS);
+    return {wordsOf(KRADULF6_LAYERS), {displays.begin(), displays.end()}};
 }
 
 struct Include {
@@ -72,9 +88,6 @@ std::vector<Include> includesOfFolder(const std::string& folder)
             continue;
         }
         const fs::path relative = fs::relative(path, sourceDir);
-        if (relative == executableEntry) {
-            continue;
-        }
         std::ifstream in(path);
         std::string text;
         for (int line = 1; std::getline(in, text); ++line) {
@@ -86,56 +99,92 @@ std::vector<Include> includesOfFolder(const std::string& folder)
     return includes;
 }
 
-// Why an include breaks the layers, or "" when it keeps them.  `layers` is the order from the bottom.
-std::string layerFault(const std::vector<std::string>& layers, const std::string& fromFolder, const std::string& header)
+// Why an include breaks the layers, or "" when it keeps them.
+std::string layerFault(const Layers& layers, const std::string& fromFolder, const std::string& header)
 {
     const std::string to = folderOf(header);
-    const auto position = [&](const std::string& folder) { return std::find(layers.begin(), layers.end(), folder); };
+    const auto position = [&](const std::string& folder) {
+        return std::find(layers.order.begin(), layers.order.end(), folder) - layers.order.begin();
+    };
+    const auto known = [&](const std::string& folder) {
+        return position(folder) < static_cast<std::ptrdiff_t>(layers.order.size());
+    };
     if (to.empty()) {
         return "names no folder (write \"folder/header\")";
     }
-    if (position(to) == layers.end()) {
+    if (!known(to)) {
         return "names " + to + ", which is not a folder of the program";
     }
     if (position(to) > position(fromFolder)) {
         return "reaches up from " + fromFolder + " to " + to;
     }
-    const bool core = position(fromFolder) > position("platform");
-    if (core && to == "platform" && header != "platform/platform.h") {
-        return "is a platform header the core must not see (only platform/platform.h)";
+    const bool fromDisplay = layers.displays.contains(fromFolder);
+    const bool toDisplay = layers.displays.contains(to);
+    if (fromDisplay && toDisplay && to != fromFolder) {
+        return "is the display " + to + "'s, and a display stands alone: it never includes another";
+    }
+    const bool fromCore = known(coreBottom) && known(coreTop) && position(fromFolder) >= position(coreBottom) &&
+                          position(fromFolder) <= position(coreTop);
+    const bool toMachine = position(to) < position(coreBottom) && to != "fpu";
+    if (fromCore && toMachine && header != coreViewOfTheMachine) {
+        return "is the machine's, and the core sees the machine only through " + coreViewOfTheMachine;
+    }
+    if (!fromDisplay && toDisplay && position(fromFolder) < position(coreBottom)) {
+        return "is the display " + to + "'s, and the machine below the displays reaches one only through its hooks";
     }
     return "";
 }
 
 TEST(BuildLayers, TheRuleTellsEachKindOfInclude)
 {
-    const std::vector<std::string> layers = {"fpu", "platform", "base", "display", "scenes"};
+    // A terminal below the PC in this order, so that the rule about the PC and the displays is seen
+    // apart from the order's.
+    const Layers layers = {{"fpu", "host", "terminal", "platform", "window", "base", "display", "scenes", "startup", "app"},
+                           {"terminal", "window"}};
     struct Case {
         const char* from;
         const char* header;
-        bool keeps;
+        const char* fault;  // a word of the reason it gives, or "" when the include keeps the layers
     };
     const Case cases[] = {
-        {"scenes", "display/display.h", true},     // down
-        {"display", "display/display.h", true},    // its own
-        {"display", "scenes/scenes.h", false},     // up
-        {"base", "platform/platform.h", true},     // the core's view of the machine
-        {"base", "platform/pc.h", false},          // a backend's header
-        {"platform", "platform/pc.h", true},       // the platform's own
-        {"platform", "base/base.h", false},        // the machine knows nothing of the program
-        {"display", "screen_setup.h", false},      // no folder
-        {"display", "tests/golden.h", false},      // not a folder of the program
+        {"scenes", "display/display.h", ""},                // down
+        {"display", "display/display.h", ""},               // its own
+        {"display", "scenes/scenes.h", "reaches up"},       // up
+        {"platform", "base/base.h", "reaches up"},          // the machine knows nothing of the program
+        {"display", "screen_setup.h", "no folder"},
+        {"display", "tests/golden.h", "not a folder"},
+        {"base", "platform/platform.h", ""},                // the core's view of the machine
+        {"startup", "platform/platform.h", ""},
+        {"scenes", "fpu/fpu.h", ""},                        // the arithmetic is not the machine
+        {"base", "platform/pc.h", "the core sees"},         // a backend's header
+        {"scenes", "host/host.h", "the core sees"},
+        {"startup", "window/window.h", "the core sees"},    // a display, below the core in the order
+        {"window", "platform/pc.h", ""},                    // a display shows the PC
+        {"window", "host/host.h", ""},
+        {"window", "window/window.h", ""},                  // its own
+        {"window", "terminal/terminal.h", "stands alone"},  // another display, below it in the order
+        {"platform", "terminal/terminal.h", "its hooks"},   // the PC reaches a display through its hooks
+        {"platform", "platform/pc.h", ""},                  // the PC's own
+        {"app", "terminal/terminal.h", ""},                 // the entry chooses the display
+        {"app", "startup/startup.h", ""},
+        {"app", "platform/pc.h", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(layerFault(layers, c.from, c.header).empty(), c.keeps) << c.from << " including " << c.header;
+        const std::string fault = layerFault(layers, c.from, c.header);
+        if (*c.fault == '\0') {
+            EXPECT_EQ(fault, "") << c.from << " including " << c.header;
+        } else {
+            EXPECT_NE(fault.find(c.fault), std::string::npos)
+                << c.from << " including " << c.header << ": \"" << fault << "\" should say \"" << c.fault << "\"";
+        }
     }
 }
 
 TEST(BuildLayers, NoFolderIncludesOneAboveItOrABackendHeader)
 {
-    const std::vector<std::string> layers = layerOrder();
-    ASSERT_GE(layers.size(), 2u);
-    for (const std::string& folder : layers) {
+    const Layers layers = programLayers();
+    ASSERT_GE(layers.order.size(), 2u);
+    for (const std::string& folder : layers.order) {
         const std::vector<Include> includes = includesOfFolder(folder);
         EXPECT_FALSE(includes.empty()) << folder << "/ has no includes to check: is the source directory right?";
         for (const Include& include : includes) {
@@ -146,10 +195,18 @@ TEST(BuildLayers, NoFolderIncludesOneAboveItOrABackendHeader)
     }
 }
 
-// A new folder of sources has to take its place in the order, or nothing would check it.
+// A new folder of sources has to take its place in the order, or nothing would check it; and so does
+// every display, the core's ends and the PC, or the rules about them would check nothing.
 TEST(BuildLayers, EveryFolderOfSourcesHasItsPlaceInTheOrder)
 {
-    const std::vector<std::string> layers = layerOrder();
+    const Layers program = programLayers();
+    const std::vector<std::string>& layers = program.order;
+    for (const std::string& folder : program.displays) {
+        EXPECT_NE(std::find(layers.begin(), layers.end(), folder), layers.end()) << "the display " << folder << " is no layer";
+    }
+    for (const std::string& folder : {coreBottom, coreTop, folderOf(coreViewOfTheMachine)}) {
+        EXPECT_NE(std::find(layers.begin(), layers.end(), folder), layers.end()) << folder << " is no layer";
+    }
     const std::set<std::string> outside = {"tests", "bench", "tools", "fuzz"};  // not part of the program
     for (const fs::directory_entry& entry : fs::directory_iterator(sourceDir)) {
         const std::string name = entry.path().filename().string();

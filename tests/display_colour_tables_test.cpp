@@ -54,13 +54,13 @@ TEST_F(ColourTablesTest, FadeTableIsTheExtendedPrecisionFormula)
 {
     ASSERT_EQ(fpuReadControlWord(), fpuControlWord);
     const double c = 0.007874015748031496;
-    ASSERT_LT(static_cast<long double>(c), 1.0L / 127.0L);
+    ASSERT_LT(static_cast<Extended>(c), Extended{1.0} / Extended{127.0});
     const double top = 255;
     int differences = 0;
     for (uint32_t i = 0; i < 128; ++i) {
         for (uint32_t j = 0; j < 256; ++j) {
-            const long double v =
-                static_cast<long double>(top) - (1.0L - i * static_cast<long double>(c)) * (255 - static_cast<int32_t>(j));
+            const Extended v =
+                static_cast<Extended>(top) - (Extended{1.0} - i * static_cast<Extended>(c)) * (255 - static_cast<int32_t>(j));
             const int32_t expected = truncToInt32(v);
             if (static_cast<int32_t>(fade(i, j)) != expected) {
                 ++differences;

@@ -89,9 +89,9 @@ TEST(ShadePalette, EveryPaletteGivesItsTableOfEntries)
 
 TEST(ShadePalette, EachRuleFormIsCutTowardZeroAndLimitedTo63)
 {
-    // Shade 15 of k*k/7 is 32.14..., of k*k*0.3 67.5 -> 63, of k*4.2 63.0 (whole, so not cut to 62).
-    fillShadePalette({ShadeRuleForm::squareOver, 7.0L}, {ShadeRuleForm::squareTimes, 0.3L},
-                     {ShadeRuleForm::times, 4.2L});
+    // Shade 15 of k*k/7 is 32.14..., of k*k*0.3 67.5 -> 63, of k*4.2 just below 63 (4.2 is not a binary fraction; 42 / 10 is the extended value nearest it).
+    fillShadePalette({ShadeRuleForm::squareOver, Extended{7.0}}, {ShadeRuleForm::squareTimes, Extended{0.3}},
+                     {ShadeRuleForm::times, Extended{42} / 10});
     EXPECT_EQ(describe(paletteState.shadePalette[15]), "32/63/62");
     EXPECT_EQ(describe(paletteState.shadePalette[3]), "1/2/12");
 }

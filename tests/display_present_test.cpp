@@ -5,9 +5,9 @@
 #include <array>
 
 #include "display/display.h"
+#include "host/host.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
-#include "platform/redirect.h"
 #include "startup/startup.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // The README's pictures: every one it links is in the repository, and scripts/pictures.sh, the command
-// the README names for remaking them, still runs and still makes them at the same size.
+// the README names for remaking them, still runs and still makes them at the same size; the web page's
+// picture from the web build's site (scripts/web-screenshot.py, which pictures.sh --site runs).
 #include <gtest/gtest.h>
 
 #include <set>
@@ -10,6 +11,9 @@
 namespace {
 
 const std::filesystem::path source = KRADULF6_SOURCE_DIR;
+
+// Made from the web build (pictures.sh --site): not by the quick run, which has no site.
+const std::string webPagePicture = "docs/web-page.png";
 
 // The repository paths of the pictures the README shows: Markdown images ](docs/...) and HTML src="docs/...".
 std::set<std::string> readmePictures()
@@ -63,6 +67,9 @@ TEST(DocsPictures, PicturesCommandRemakesThemFromAShortRecording)
     const RunResult r = runIn(out.path, command);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     for (const std::string& picture : readmePictures()) {
+        if (picture == webPagePicture) {
+            continue;
+        }
         const std::string name = std::filesystem::path(picture).filename().string();
         ASSERT_TRUE(std::filesystem::is_regular_file(out.path / name)) << name << " was not made";
         EXPECT_EQ(sizeOf(out.path / name), sizeOf(source / picture)) << name;
@@ -71,6 +78,29 @@ TEST(DocsPictures, PicturesCommandRemakesThemFromAShortRecording)
         const std::string icon = "kradulf6-" + std::to_string(size) + ".png";
         EXPECT_EQ(sizeOf(out.path / icon), std::to_string(size) + "x" + std::to_string(size) + "\n") << icon;
     }
+}
+
+// The web page in headless Chromium, held on the frame of the three displays, at the size of the
+// README's picture.  Skipped without a web build (scripts/web.sh); the test command makes one.
+TEST(DocsPictures, WebPagePictureComesFromTheSite)
+{
+    const std::filesystem::path site = KRADULF6_WEB_SITE;
+    if (!std::filesystem::is_regular_file(site / "kradulf6.wasm")) {
+        GTEST_SKIP() << "no web build in " << site << " (scripts/web.sh makes it)";
+    }
+    TempDir out;
+    const std::filesystem::path picture = out.path / "web-page.png";
+    // Piece by piece, as above.
+    std::string command = "'";
+    command += (source / "scripts/web-screenshot.py").string();
+    command += "' '";
+    command += site.string();
+    command += "' '";
+    command += picture.string();
+    command += "'";
+    const RunResult r = runIn(out.path, command);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(sizeOf(picture), sizeOf(source / webPagePicture));
 }
 
 }  // namespace

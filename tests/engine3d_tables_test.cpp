@@ -76,9 +76,9 @@ TEST_F(EngineTablesTest, HighlightMapIsItsFormulaAtEveryTexel)
     uint32_t differences = 0;
     for (int32_t r = 0; r < 256; ++r) {
         for (int32_t c = 0; c < 256; ++c) {
-            const long double dc = c - 128;
-            const long double dr = r - 128;
-            const int32_t level = std::max(truncToInt32(255.0L - 2.0L * x87Sqrt(dc * dc + dr * dr)), 0);
+            const Extended dc = c - 128;
+            const Extended dr = r - 128;
+            const int32_t level = std::max(truncToInt32(Extended{255.0} - Extended{2.0} * x87Sqrt(dc * dc + dr * dr)), 0);
             differences += engine3d.highlightMap[r * 256 + c] != level;
         }
     }
@@ -92,11 +92,11 @@ TEST_F(EngineTablesTest, GlowPicturesAreTheirFormulaAtEveryPixel)
     uint32_t differences = 0;
     for (int32_t y = 0; y < 256; ++y) {
         for (int32_t x = 0; x < 256; ++x) {
-            const long double dx = x - 127.5L;
-            const long double dy = y - 127.5L;
+            const Extended dx = x - Extended{127.5};
+            const Extended dy = y - Extended{127.5};
             const float d = std::min(static_cast<float>(x87Sqrt(dx * dx + dy * dy)), 128.0f);
             const auto value = static_cast<uint32_t>(
-                std::clamp(truncToInt32(350.0L - 350.0L * x87Sin(static_cast<long double>(d) * pi * oneOver256)), 0, 255));
+                std::clamp(truncToInt32(Extended{350.0} - Extended{350.0} * x87Sin(static_cast<Extended>(d) * pi * oneOver256)), 0, 255));
             for (size_t colour = 0; colour < 6; ++colour) {
                 const PixelRGB expected = (value << 16 | value << 8 | value) & channels[colour];
                 differences += engine3d.glowImages[colour].pixels[y * 256 + x] != expected;

@@ -12,7 +12,7 @@
 
 #include "data/data.h"
 #include "fpu/fpu.h"
-#include "platform/music_player.h"
+#include "sound/sound.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "data/data.h"
 #include "fpu/fpu.h"
-#include "platform/audio.h"
-#include "platform/music_player.h"
+#include "platform/pc.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ TEST(MusicAudio, DeviceStreamIsTheOfflineRenderAndItsClockMovesOn)
         unsetenv("SDL_DISKAUDIOFILE");
         const int64_t handed = audioHandedSamples();
         ASSERT_LE(previous, handed);
-        EXPECT_EQ(audioPositionAt(previous), musicKitPositionAt(devicePlayer.shape, 0, previous));
+        EXPECT_EQ(audioPositionAt(previous), songPositionAt(devicePlayer.shape, 0, previous));
 
         const std::vector<uint8_t> written = readFile(file);
         std::remove(file.c_str());
@@ -159,7 +159,7 @@ TEST(MusicAudio, RecordingWritesAudioInStepWithTheFrames)
         const SongShape shape;
         for (uint64_t n = 0; n < frames; n += 5) {
             const int64_t s = static_cast<int64_t>(n * 44100 / static_cast<uint64_t>(c.fps));
-            const uint32_t p = musicKitPositionAt(shape, 0, s);
+            const uint32_t p = songPositionAt(shape, 0, s);
             const std::string expected = std::to_string(n) + "\t" + std::to_string(musicKitTimerAt(shape, s) / 298) +
                                          "\t" + std::to_string(p >> 8) + "\t" + std::to_string(p & 255);
             EXPECT_EQ(log[n + 1], expected) << c.what;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "data/data.h"
-#include "platform/music_player.h"
+#include "sound/sound.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "data/data.h"
+#include "host/host.h"
 #include "music/music.h"
-#include "platform/music_player.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
+#include "sound/sound.h"
 
 namespace {
 
@@ -94,11 +95,11 @@ TEST(MusicTiming, OfflineRenderFollowsTheTimingRuleAcrossTheLoop)
             ASSERT_EQ(t.position, expected) << "tick " << checkedTicks;
             const SongShape& shape = player.shape;
             for (int64_t s : {first, first + 1, first + 749}) {
-                ASSERT_EQ(musicKitPositionAt(shape, 0, s), expected) << "sample " << s;
+                ASSERT_EQ(songPositionAt(shape, 0, s), expected) << "sample " << s;
                 ASSERT_EQ(musicPlayerPositionAt(player, s), expected) << "sample " << s;
             }
             if (checkedTicks > 0) {
-                ASSERT_EQ(musicPlayerPositionAt(player, first - 1), musicKitPositionAt(shape, 0, first - 1));
+                ASSERT_EQ(musicPlayerPositionAt(player, first - 1), songPositionAt(shape, 0, first - 1));
             }
         }
     }
@@ -116,8 +117,8 @@ TEST(MusicTiming, LeadingSilenceIsSilentAndTheSongStartsAtTheGivenOrder)
         ASSERT_EQ(buffer[static_cast<size_t>(i)], 0) << "sample " << i / 2;
     }
     EXPECT_EQ(musicPlayerPositionAt(player, leadingSilenceSamples), 12u << 8);
-    EXPECT_EQ(musicKitPositionAt(player.shape, 12, leadingSilenceSamples + 750 * 3 * 64 * 12), 12u << 8);
-    EXPECT_EQ(musicKitPositionAt(player.shape, 12, leadingSilenceSamples + 750 * 3 * 64 * 12 - 1), 23u << 8 | 63);
+    EXPECT_EQ(songPositionAt(player.shape, 12, leadingSilenceSamples + 750 * 3 * 64 * 12), 12u << 8);
+    EXPECT_EQ(songPositionAt(player.shape, 12, leadingSilenceSamples + 750 * 3 * 64 * 12 - 1), 23u << 8 | 63);
 }
 
 TEST(MusicTiming, MasterVolumeScalesTheStream)
@@ -173,7 +174,7 @@ TEST(MusicTiming, AnImageTooLargeForTheBufferIsNotCopied)
     loadMusic(big.data(), static_cast<uint32_t>(big.size()), 0);
     EXPECT_EQ(music.moduleLength, 0u);
     // The clock runs all the same, in the intro's shape.
-    EXPECT_EQ(musicKitPositionAt(musicKitSongShape(), 0, leadingSilenceSamples + 750 * 3 * 64 * 2), 2u << 8);
+    EXPECT_EQ(songPositionAt(musicKitSongShape(), 0, leadingSilenceSamples + 750 * 3 * 64 * 2), 2u << 8);
     const std::span<const uint8_t> m = soundtrackModule();
     loadMusic(m.data(), static_cast<uint32_t>(m.size()), 0);
 }

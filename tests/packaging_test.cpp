@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/options.h"
+#include "app/options.h"
 #include "process.h"
 
 namespace {

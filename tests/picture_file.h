@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_writer.h"
+#include "recorder/png_writer.h"
 
 // Writes width x height 0x??RRGGBB pixels as a PNG, as the program writes its frames (a palette image
 // where the colours allow); the top byte is dropped.

@@ -8,7 +8,7 @@
 #include "picture_file.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
-#include "platform/png_writer.h"
+#include "recorder/png_writer.h"
 #include "process.h"
 
 namespace {

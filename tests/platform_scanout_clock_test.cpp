@@ -1,7 +1,7 @@
 // platform_scanout_clock_test.cpp — the refresh slots that pace the terminal and the window.
 #include <gtest/gtest.h>
 
-#include "platform/pc.h"
+#include "host/host.h"
 #include "platform/scanout_clock.h"
 
 namespace {

@@ -130,8 +130,8 @@ public:
         t.keys("Enter");
     }
 
-    bool pictureShown() const { return t.query("#{alternate_on}#{cursor_flag}") == "10"; }
-    bool normalScreen() const { return t.query("#{alternate_on}#{cursor_flag}") == "01"; }
+    bool pictureShown() const { return t.modes() == "10#000000"; }
+    bool normalScreen() const { return t.modes() == "01default"; }
 };
 
 class SignalTrial : public testing::TestWithParam<TrialCase> {};

@@ -1,7 +1,8 @@
-// The presentation in a real terminal (tmux): the credit line, the picture on the alternate screen, and
-// every way out restoring the terminal before "dork!".
+// The presentation in a real terminal (tmux): the credit line, the picture on the alternate screen with
+// the pane's own background black, and every way out restoring the terminal before "dork!".
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -18,15 +19,15 @@ constexpr char credit[] = "kradulf6:random bagger door verscheidene botte lieden
 
 bool pictureShown(const TmuxSession& t)
 {
-    return t.query("#{alternate_on}#{cursor_flag}") == "10";
+    return t.modes() == "10#000000";
 }
 
-// After the exit: the normal screen is back with its cursor, and it reads the credit line, the progress
+// After the exit: the normal screen is back with its cursor and the pane's own background, and it reads the credit line, the progress
 // marks, "dork!" and then nothing of the program's.
 void expectRestored(const TmuxSession& t)
 {
     ASSERT_TRUE(t.waitForText("EXIT=0")) << t.screen();
-    EXPECT_EQ(t.query("#{alternate_on}#{cursor_flag}"), "01");
+    EXPECT_EQ(t.modes(), "01default");
     const std::string s = t.screen();
     const size_t creditAt = s.find(credit);
     const size_t dorkAt = s.find("dork!");
@@ -157,7 +158,7 @@ TEST(Terminal, ACrashRestoresTheTerminalBeforeTheProgramDies)
     ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }));
     runIn(t.dir.path, "pkill -SEGV -x -P " + t.query("#{pane_pid}") + " kradulf6");
     ASSERT_TRUE(t.waitForText("EXIT=139")) << t.screen();
-    EXPECT_EQ(t.query("#{alternate_on}#{cursor_flag}"), "01");
+    EXPECT_EQ(t.modes(), "01default");
     const std::string s = t.screen();
     ASSERT_NE(s.find("dork!\n"), std::string::npos) << s;
     EXPECT_LT(s.find("dork!\n"), s.find("EXIT=139")) << "the exit word, then the shell's report of the crash";
@@ -170,7 +171,7 @@ TEST(Terminal, ATerminalThatCannotMoveTheCursorIsRefusedInOneLine)
     const std::string s = t.screen();
     EXPECT_NE(s.find("kradulf6: TERM=dumb"), std::string::npos) << s;
     EXPECT_EQ(s.find(credit), std::string::npos) << s;
-    EXPECT_EQ(t.query("#{alternate_on}#{cursor_flag}"), "01");
+    EXPECT_EQ(t.modes(), "01default");
 }
 
 TEST(Terminal, ATooSmallTerminalGetsAMessageNotGarbage)
@@ -179,7 +180,7 @@ TEST(Terminal, ATooSmallTerminalGetsAMessageNotGarbage)
     ASSERT_TRUE(t.waitForText("too small")) << t.screen();
     t.keys("Escape");
     ASSERT_TRUE(t.waitForText("EXIT=0"));
-    EXPECT_EQ(t.query("#{alternate_on}#{cursor_flag}"), "01");
+    EXPECT_EQ(t.modes(), "01default");
 }
 
 TEST(Terminal, TheScreenIsRelaidWhenTheTerminalChangesSize)
@@ -190,7 +191,7 @@ TEST(Terminal, TheScreenIsRelaidWhenTheTerminalChangesSize)
     EXPECT_TRUE(t.waitFor([&] { return t.screen().find("too small") == std::string::npos; })) << t.screen();
     t.keys("Escape");
     ASSERT_TRUE(t.waitForText("EXIT=0"));  // the credit line wrapped in the narrow terminal
-    EXPECT_EQ(t.query("#{alternate_on}#{cursor_flag}"), "01");
+    EXPECT_EQ(t.modes(), "01default");
 }
 
 // The pane as the tests' terminal sees it: capture-pane's cells with their colours, row by row.
@@ -307,16 +308,20 @@ TEST(Terminal, AfterAResizeTheNewSurroundIsBlackToo)
 // After the program, the pane's own input: anything the terminal answered and nobody read would be here.
 constexpr char leftOver[] = "; stty -icanon -echo min 0 time 5; echo LEFT[\\$(head -c 100 | od -An -tx1 | tr -d ' ')]";
 
-// tmux answers no OSC 4 colour query: auto takes 24-bit colour from COLORTERM, else the 256 colours,
-// and every answer of the terminal is read.
-TEST(Terminal, AutoChoosesAModeAndLeavesNoAnswerUnread)
+// tmux answers no OSC 4 colour query, but names itself and its version: from 3.3 on it keeps a
+// palette per pane, and auto takes palette mode whatever COLORTERM says; and every answer of the
+// terminal is read.
+TEST(Terminal, AutoChoosesPaletteModeInTmuxAndLeavesNoAnswerUnread)
 {
-    for (const auto& [environment, mode] : {std::pair{"LANG=C.UTF-8 COLORTERM=truecolor", "truecolor"},
-                                            std::pair{"LANG=C.UTF-8 COLORTERM=", "256"}}) {
+    const TempDir dir;
+    int major = 0, minor = 0;
+    ASSERT_EQ(std::sscanf(runIn(dir.path, "tmux -V").out.c_str(), "tmux %d.%d", &major, &minor), 2);
+    ASSERT_TRUE(major > 3 || (major == 3 && minor >= 3)) << "a tmux before 3.3 keeps no palette per pane";
+    for (const char* environment : {"LANG=C.UTF-8 COLORTERM=truecolor", "LANG=C.UTF-8 COLORTERM="}) {
         TmuxSession t(binary() + " --color auto" + leftOver, 170, 55, environment);
         ASSERT_TRUE(t.waitFor([&] { return pictureShown(t) && t.screenWithColours().find("\xE2\x96") != std::string::npos; }))
             << t.screen();
-        EXPECT_EQ(modeOf(t.screenWithColours()), mode) << environment;
+        EXPECT_EQ(modeOf(t.screenWithColours()), "palette") << environment;
         t.keys("Escape");
         ASSERT_TRUE(t.waitForText("LEFT[")) << t.screen();
         EXPECT_NE(t.screen().find("LEFT[]"), std::string::npos) << t.screen();

@@ -4,13 +4,14 @@
 
 #include <random>
 
-#include "platform/terminal_encoder.h"
+#include "terminal/terminal_encoder.h"
 #include "recorded_show.h"
 #include "terminal_emulator.h"
 
 namespace {
 
 constexpr ColourMode allModes[] = {ColourMode::palette, ColourMode::trueColour, ColourMode::indexed256};
+constexpr CellGlyphs allGlyphs[] = {CellGlyphs::any, CellGlyphs::spaceAndLowerHalf};
 
 const char* nameOf(ColourMode mode)
 {
@@ -41,9 +42,10 @@ ScreenFrame randomFrame(uint32_t seed, int colours)
     return f;
 }
 
-// Every cell of the picture shows its two pixels, and every cell around it is black.
+// Every cell of the picture shows its two pixels, and every cell around it is black; for a terminal
+// that draws the blocks from its font, a cell of one colour is a space and one of two a lower half.
 ::testing::AssertionResult showsFrame(const TerminalEmulator& t, const TerminalLayout& l, ColourMode mode,
-                                      const ScreenFrame& f)
+                                      const ScreenFrame& f, CellGlyphs glyphs = CellGlyphs::any)
 {
     if (!t.fault.empty()) {
         return ::testing::AssertionFailure() << "terminal: " << t.fault;
@@ -65,6 +67,11 @@ ScreenFrame randomFrame(uint32_t seed, int colours)
                 return ::testing::AssertionFailure()
                        << "cell " << row << "," << column << " shows " << std::hex << t.shows(row, column).first << "/"
                        << t.shows(row, column).second << ", not " << want.first << "/" << want.second;
+            }
+            const TerminalEmulator::Cell::Glyph glyph = t.at(row, column).glyph;
+            if (glyphs == CellGlyphs::spaceAndLowerHalf &&
+                glyph != (want.first == want.second ? TerminalEmulator::Cell::space : TerminalEmulator::Cell::lower)) {
+                return ::testing::AssertionFailure() << "cell " << row << "," << column << " has glyph " << glyph;
             }
         }
     }
@@ -95,23 +102,28 @@ TEST(TerminalLayout, FitsCentresOrRefuses)
     }
 }
 
-// Random frames of few and of many colours, each mode, sizes with and without a surround.
+// Random frames of few and of many colours, each mode and set of glyphs, sizes with and without a
+// surround.
 TEST(TerminalEncoder, EveryFrameReproducesThePictureOnBlackInEveryModeAndSize)
 {
-    for (const ColourMode mode : allModes) {
-        for (const auto& [columns, rows] : {std::pair{170, 55}, std::pair{80, 24}, std::pair{160, 50}, std::pair{33, 11}}) {
-            TerminalEncoder encoder{};
-            const TerminalLayout layout = terminalLayoutFor(columns, rows);
-            terminalEncoderReset(encoder, layout, mode);
-            TerminalEmulator terminal(columns, rows);
-            for (uint32_t frame = 0; frame < 6; ++frame) {
-                const ScreenFrame f = randomFrame(frame % 3, frame == 2 ? 2 : 16);
-                terminal.feed(terminalEncodeFrame(encoder, f));
-                ASSERT_TRUE(showsFrame(terminal, layout, mode, f)) << nameOf(mode) << " " << columns << "x" << rows
-                                                                   << " frame " << frame;
+    for (const CellGlyphs glyphs : allGlyphs) {
+        for (const ColourMode mode : allModes) {
+            for (const auto& [columns, rows] :
+                 {std::pair{170, 55}, std::pair{80, 24}, std::pair{160, 50}, std::pair{33, 11}}) {
+                TerminalEncoder encoder{};
+                const TerminalLayout layout = terminalLayoutFor(columns, rows);
+                terminalEncoderReset(encoder, layout, mode, glyphs);
+                TerminalEmulator terminal(columns, rows);
+                for (uint32_t frame = 0; frame < 6; ++frame) {
+                    const ScreenFrame f = randomFrame(frame % 3, frame == 2 ? 2 : 16);
+                    terminal.feed(terminalEncodeFrame(encoder, f));
+                    ASSERT_TRUE(showsFrame(terminal, layout, mode, f, glyphs))
+                        << nameOf(mode) << " " << columns << "x" << rows << " frame " << frame << " glyphs "
+                        << static_cast<int>(glyphs);
+                }
+                EXPECT_EQ(terminal.clears, 1) << "only the first frame clears the screen";
+                EXPECT_FALSE(terminal.synchronized);
             }
-            EXPECT_EQ(terminal.clears, 1) << "only the first frame clears the screen";
-            EXPECT_FALSE(terminal.synchronized);
         }
     }
 }
@@ -264,28 +276,39 @@ std::vector<ScreenFrame> RecordedShow::frames;
 TEST_F(RecordedShow, EveryFrameIsRebuiltExactlyInEveryModeAndSize)
 {
     ASSERT_GT(frames.size(), 400u);
+    struct Case {
+        ColourMode mode;
+        CellGlyphs glyphs;
+        int columns, rows;
+    };
+    std::vector<Case> cases;
     for (const ColourMode mode : allModes) {
         for (const auto& [columns, rows] : {std::pair{160, 50}, std::pair{80, 24}, std::pair{200, 60}, std::pair{100, 40}}) {
-            TerminalEncoder encoder{};
-            const TerminalLayout layout = terminalLayoutFor(columns, rows);
-            terminalEncoderReset(encoder, layout, mode);
-            TerminalEmulator terminal(columns, rows);
-            int flashes = 0;
-            for (size_t n = 0; n < frames.size(); ++n) {
-                const std::string& out = terminalEncodeFrame(encoder, frames[n]);
-                terminal.feed(out);
-                ASSERT_TRUE(showsFrame(terminal, layout, mode, frames[n]))
-                    << nameOf(mode) << " " << columns << "x" << rows << " frame " << n;
-                if (mode == ColourMode::palette && n > 0 && frames[n].colourNumbers == frames[n - 1].colourNumbers &&
-                    frames[n].colours != frames[n - 1].colours) {
-                    ++flashes;
-                    EXPECT_EQ(out.find("\xE2\x96"), std::string::npos) << "frame " << n << ": colours only, no cell";
-                }
+            cases.push_back({mode, CellGlyphs::any, columns, rows});
+        }
+        cases.push_back({mode, CellGlyphs::spaceAndLowerHalf, 170, 55});
+    }
+    for (const Case& c : cases) {
+        TerminalEncoder encoder{};
+        const TerminalLayout layout = terminalLayoutFor(c.columns, c.rows);
+        terminalEncoderReset(encoder, layout, c.mode, c.glyphs);
+        TerminalEmulator terminal(c.columns, c.rows);
+        int flashes = 0;
+        for (size_t n = 0; n < frames.size(); ++n) {
+            const std::string& out = terminalEncodeFrame(encoder, frames[n]);
+            terminal.feed(out);
+            ASSERT_TRUE(showsFrame(terminal, layout, c.mode, frames[n], c.glyphs))
+                << nameOf(c.mode) << " " << c.columns << "x" << c.rows << " glyphs " << static_cast<int>(c.glyphs)
+                << " frame " << n;
+            if (c.mode == ColourMode::palette && n > 0 && frames[n].colourNumbers == frames[n - 1].colourNumbers &&
+                frames[n].colours != frames[n - 1].colours) {
+                ++flashes;
+                EXPECT_EQ(out.find("\xE2\x96"), std::string::npos) << "frame " << n << ": colours only, no cell";
             }
-            EXPECT_EQ(terminal.clears, 1);
-            if (mode == ColourMode::palette) {
-                EXPECT_GT(flashes, 0) << "the show has frames that only change the colours";
-            }
+        }
+        EXPECT_EQ(terminal.clears, 1);
+        if (c.mode == ColourMode::palette) {
+            EXPECT_GT(flashes, 0) << "the show has frames that only change the colours";
         }
     }
 }

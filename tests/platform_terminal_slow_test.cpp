@@ -1,25 +1,20 @@
 // Behind a terminal that reads slowly: the program writes a frame only while at most one before it is
-// unanswered (the terminal answers the status request at a frame's end when it gets there), so only
-// about a frame waits in the queue and the picture stays with the music instead of falling behind it.
-// Behind one whose answers take long to come back (through ssh): the start does not wait for them.
+// unanswered (the terminal answers the request at a frame's end when it gets there), so only about a
+// frame waits in the queue and the picture stays with the music instead of falling behind it.
+// Behind one that loses an answer now and then: the show goes on at its pace.  Behind one whose
+// answers take long to come back (through ssh): the start does not wait for them.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
-#include "process.h"
+#include "answering_terminal.h"
 
 namespace {
 
-constexpr char frameStart[] = "\x1b[?2026h";
-constexpr char statusRequest[] = "\x1b[5n";
+using namespace answering;
 
 size_t countOf(const std::string& text, const std::string& what, size_t from = 0)
 {
@@ -30,27 +25,6 @@ size_t countOf(const std::string& text, const std::string& what, size_t from = 0
     return n;
 }
 
-// The program on a pseudo-terminal of 80 x 24 cells, in `dir`, silent, with one option; the terminal
-// side is `master`.  The child's pid, or -1.
-pid_t startOnTerminal(const TempDir& dir, const char* option, const char* value, int& master)
-{
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 24;
-    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
-    if (child == 0) {
-        if (chdir(dir.path.c_str()) == 0) {
-            setenv("LANG", "C.UTF-8", 1);
-            setenv("ULTRASND", "none", 1);
-            setenv("TERM", "xterm-256color", 1);
-            unsetenv("COLORTERM");
-            execl(binary().c_str(), "kradulf6", option, value, static_cast<char*>(nullptr));
-        }
-        _exit(127);
-    }
-    return child;
-}
-
 TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
 {
     TempDir dir;
@@ -59,10 +33,10 @@ TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
     ASSERT_GE(child, 0);
     // A terminal that reads whatever comes at once but gets through it at only about 50 KB/s (1 KB
     // every 20 ms), as a terminal does that parses and draws more slowly than the program writes.  It
-    // answers a status request when it gets to it.
+    // answers a request when it gets to it.
     std::string received;
     size_t processed = 0;
-    size_t answered = 0;
+    Answerer terminal;
     size_t escapeAt = std::string::npos;  // how far it had got when Escape was typed
     while (received.find("dork!", processed > 8 ? processed - 8 : 0) == std::string::npos || processed < received.size()) {
         pollfd p{master, POLLIN, 0};
@@ -77,9 +51,7 @@ TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
             received.append(bytes, static_cast<size_t>(n));
         }
         processed = std::min(received.size(), processed + 1024);
-        for (size_t requests = countOf(received.substr(0, processed), statusRequest); answered < requests; ++answered) {
-            ASSERT_EQ(write(master, "\x1b[0n", 4), 4);
-        }
+        ASSERT_TRUE(writeAll(master, terminal.answer(received, processed)));
         if (escapeAt == std::string::npos && countOf(received.substr(0, processed), frameStart) >= 80) {
             escapeAt = processed;
             ASSERT_EQ(write(master, "\x1b", 1), 1);
@@ -98,7 +70,30 @@ TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
     // What came after Escape was on its way already (two frames at most), or is the frame that read the
     // key; without the pacing, two dozen.
     EXPECT_LE(countOf(received, frameStart, escapeAt), 3u) << "frames still queued when Escape was typed";
-    EXPECT_GT(answered, 0u);
+    EXPECT_GT(terminal.answers, 0);
+}
+
+// A terminal that loses one answer in twenty, otherwise answering at once, against one that loses
+// none, side by side on the same machine.  Before the lost answers were noticed, the frames in flight
+// never came back down: 4 frames a second, then one every 5 s.  The rate is measured in the scenes,
+// where every frame changes the picture: at least 50 frames a second, or where the machine cannot show
+// that many (a sanitizer build on a loaded machine), nearly what the other terminal gets.  The
+// benchmark Pacing/lostAnswers reports both rates.
+TEST(SlowTerminal, ALostAnswerDoesNotHoldTheShowBack)
+{
+    Show lossy(20);
+    Show whole(0);
+    ASSERT_GE(lossy.child, 0);
+    ASSERT_GE(whole.child, 0);
+    constexpr double from = 34;  // seconds after the first frame: the scenes
+    constexpr double to = 44;
+    ASSERT_TRUE(runSideBySide(lossy, whole, to)) << "a program ended early";
+    const double lossyRate = lossy.rate(from, to);
+    const double wholeRate = whole.rate(from, to);
+    std::printf("frames a second in the scenes: %.1f losing one answer in twenty, %.1f losing none\n", lossyRate,
+                wholeRate);
+    EXPECT_GT(lossy.terminal.dropped, 10) << "answers were lost";
+    EXPECT_GE(lossyRate, std::min(50.0, 0.85 * wholeRate));
 }
 
 // A terminal far away: its answers to the colour query come back only after the program has printed
@@ -110,14 +105,13 @@ TEST(SlowTerminal, TheStartDoesNotWaitForTheColourAnswers)
     int master = -1;
     const pid_t child = startOnTerminal(dir, "--color", "auto", master);
     ASSERT_GE(child, 0);
-    const std::string colourQuery = "\x1b]4;1;?\x1b\\\x1b[c";
+    const std::string colourQuery = "\x1b]4;1;?\x1b\\";
     const std::string creditLine = "kradulf6:random bagger";
-    const std::string enterPicture = "\x1b[?1049h";
     std::string received;
     bool answered = false;
     bool queryBeforeAnswer = false;
     bool creditLineBeforeAnswer = false;
-    size_t requestsAnswered = 0;
+    Answerer terminal;
     bool escaped = false;
     for (;;) {
         pollfd p{master, POLLIN, 0};
@@ -133,12 +127,12 @@ TEST(SlowTerminal, TheStartDoesNotWaitForTheColourAnswers)
         if (!answered && received.find(creditLine) != std::string::npos) {
             queryBeforeAnswer = received.find(colourQuery) != std::string::npos;
             creditLineBeforeAnswer = true;
-            const std::string answers = "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b[?62;22c";
-            ASSERT_EQ(write(master, answers.data(), answers.size()), static_cast<ssize_t>(answers.size()));
+            // The device attributes' answer is the one the answerer gives below.
+            ASSERT_TRUE(writeAll(master, "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\"));
             answered = true;
         }
-        for (size_t requests = countOf(received, statusRequest); requestsAnswered < requests; ++requestsAnswered) {
-            ASSERT_EQ(write(master, "\x1b[0n", 4), 4);
+        if (answered) {
+            ASSERT_TRUE(writeAll(master, terminal.answer(received, received.size())));
         }
         const size_t pictureAt = received.find(enterPicture);
         if (!escaped && pictureAt != std::string::npos && countOf(received, frameStart, pictureAt) >= 2) {

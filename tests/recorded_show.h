@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "picture_file.h"
-#include "platform/terminal_encoder.h"
+#include "terminal/terminal_encoder.h"
 #include "process.h"
 
 inline bool screenFrameOf(const std::vector<uint32_t>& rgb, ScreenFrame& frame)

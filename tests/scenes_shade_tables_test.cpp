@@ -160,13 +160,13 @@ TEST_F(ShadeTables, SphereHitTableEntries)
 TEST_F(ShadeTables, EverySphereHitLiesOnTheSphereAndMirrorsExactly)
 {
     build();
-    const long double radius = 4096.0L * x87Sqrt(200.0L);
+    const Extended radius = Extended{4096.0} * x87Sqrt(Extended{200.0});
     for (int32_t i = 0; i < frameHeight; ++i) {
         for (int32_t j = 0; j < frameWidth; ++j) {
             const SphereHit& h = shadeEffects.sphereHitTable[i * frameWidth + j];
-            const long double length = x87Sqrt(static_cast<long double>(h.x) * h.x +
-                                               static_cast<long double>(h.y) * h.y +
-                                               static_cast<long double>(h.z) * h.z);
+            const Extended length = x87Sqrt(static_cast<Extended>(h.x) * h.x +
+                                               static_cast<Extended>(h.y) * h.y +
+                                               static_cast<Extended>(h.z) * h.z);
             // Truncation takes off less than one unit a coordinate.
             ASSERT_LE(length, radius) << j << "," << i;
             ASSERT_GT(length, radius - 2) << j << "," << i;
@@ -185,22 +185,22 @@ TEST_F(ShadeTables, EverySphereHitLiesOnTheSphereAndMirrorsExactly)
 TEST_F(ShadeTables, EverySphereHitIsItsOwnRaysExitPoint)
 {
     build();
-    constexpr long double eyeZ = -5.0L;
+    constexpr Extended eyeZ = -Extended{5.0};
     uint32_t differences = 0;
     for (int32_t i = 0; i < frameHeight; ++i) {
         for (int32_t j = 0; j < frameWidth; ++j) {
-            std::array<double, 3> d = {static_cast<double>((j - 79.5L) * 8), static_cast<double>((i - 49.5L) * 8),
+            std::array<double, 3> d = {static_cast<double>((j - Extended{79.5}) * 8), static_cast<double>((i - Extended{49.5}) * 8),
                                        256.0};
             normalizeVector(d);
-            const long double b = static_cast<double>(2 * (eyeZ * d[2]));
-            const long double c = eyeZ * eyeZ - 200.0L;
+            const Extended b = static_cast<double>(2 * (eyeZ * d[2]));
+            const Extended c = eyeZ * eyeZ - Extended{200.0};
             const auto s = static_cast<double>(x87Sqrt(b * b - 4 * c));
-            const auto t1 = static_cast<double>((s - b) * 0.5L);
-            const auto t2 = static_cast<double>((-b - s) * 0.5L);
-            const long double t = std::max(t1, t2);
-            const SphereHit expected = {truncToInt32(static_cast<double>(0.0L + t * d[0]) * 4096.0L),
-                                        truncToInt32(static_cast<double>(0.0L + t * d[1]) * 4096.0L),
-                                        truncToInt32(static_cast<double>(eyeZ + t * d[2]) * 4096.0L)};
+            const auto t1 = static_cast<double>((s - b) * Extended{0.5});
+            const auto t2 = static_cast<double>((-b - s) * Extended{0.5});
+            const Extended t = std::max(t1, t2);
+            const SphereHit expected = {truncToInt32(static_cast<double>(Extended{0.0} + t * d[0]) * Extended{4096.0}),
+                                        truncToInt32(static_cast<double>(Extended{0.0} + t * d[1]) * Extended{4096.0}),
+                                        truncToInt32(static_cast<double>(eyeZ + t * d[2]) * Extended{4096.0})};
             const SphereHit& h = shadeEffects.sphereHitTable[i * frameWidth + j];
             differences += h.x != expected.x || h.y != expected.y || h.z != expected.z;
         }
@@ -248,7 +248,7 @@ TEST_F(ShadeTables, SinCosTablesStepShortOfATurn)
     EXPECT_GT(shadeEffects.sinTable[512], 0.0);
     EXPECT_NEAR(shadeEffects.cosTable[512], -1.0, 1e-11);
     for (uint32_t i = 0; i < angleSteps; ++i) {
-        const long double angle = i * 0.00613591796875L;
+        const Extended angle = i * Extended{0.00613591796875};
         ASSERT_NEAR(shadeEffects.sinTable[i], std::sin(static_cast<double>(angle)), 1e-15) << i;
         ASSERT_NEAR(shadeEffects.cosTable[i], std::cos(static_cast<double>(angle)), 1e-15) << i;
     }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "display/display.h"
-#include "platform/redirect.h"
+#include "host/host.h"
 #include "startup/startup.h"
 #include "texgen/texgen.h"
 

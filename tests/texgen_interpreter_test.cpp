@@ -269,9 +269,17 @@ TEST_F(TexgenInterpreter, WorkersRunInTheCallersMode)
         }
     });
     const FpuMode own = fpuSaveMode();
+    // The SSE unit's rounding control in the x87 build, the host's rounding mode in the soft build.
+    const auto sseRounding = [](const auto& mode) {
+        if constexpr (softArithmetic) {
+            return mode.hostRounding;
+        } else {
+            return mode.mxcsr & 0x6000;
+        }
+    };
     for (uint32_t y = 0; y < 256; ++y) {
         EXPECT_EQ(modes[y].controlWord, fpuControlWord) << y;
-        EXPECT_EQ(modes[y].mxcsr & 0x6000, own.mxcsr & 0x6000) << y;  // rounding control
+        EXPECT_EQ(sseRounding(modes[y]), sseRounding(own)) << y;
     }
 }
 

@@ -13,9 +13,9 @@
 
 namespace reference {
 
-inline long double waveArgument(uint32_t i, uint32_t phase, uint32_t halfPeriod)
+inline Extended waveArgument(uint32_t i, uint32_t phase, uint32_t halfPeriod)
 {
-    return halfPeriod == 0 ? 0.0L : static_cast<long double>(i + phase) * pi / halfPeriod;
+    return halfPeriod == 0 ? Extended{0.0} : static_cast<Extended>(i + phase) * pi / halfPeriod;
 }
 
 inline PixelRGB withChannel(PixelRGB p, uint32_t shift, uint32_t v)
@@ -72,8 +72,8 @@ inline void opSinePattern(TextureInstruction in, PixelRGB* target)
     PixelRGB* staging = textureGenerator.stagingBuffer;
     for (uint32_t y = 0; y < 256; ++y) {
         for (uint32_t x = 0; x < 256; ++x) {
-            const long double v = 127.0L + 63.0L * x87Sin(waveArgument(x, in[4], in[2])) +
-                                  63.0L * x87Sin(waveArgument(y, in[5], in[3]));
+            const Extended v = Extended{127.0} + Extended{63.0} * x87Sin(waveArgument(x, in[4], in[2])) +
+                                  Extended{63.0} * x87Sin(waveArgument(y, in[5], in[3]));
             staging[y * 256 + x] = static_cast<PixelRGB>(truncToInt32(v) & 0xFF) << shift;
         }
     }
@@ -86,8 +86,8 @@ inline void opRadialGradient(TextureInstruction, PixelRGB* target)
 {
     for (int32_t y = 0; y < 256; ++y) {
         for (int32_t x = 0; x < 256; ++x) {
-            const long double d = x87Sqrt(static_cast<long double>((x - 128) * (x - 128) + (y - 128) * (y - 128)));
-            int32_t v = truncToInt32(255.0L - 2.0L * d);
+            const Extended d = x87Sqrt(static_cast<Extended>((x - 128) * (x - 128) + (y - 128) * (y - 128)));
+            int32_t v = truncToInt32(Extended{255.0} - Extended{2.0} * d);
             v = v < 0 ? 0 : v;
             target[y * 256 + x] = static_cast<PixelRGB>(v) * 0x010101u;
         }
@@ -100,9 +100,9 @@ inline void opWaveWarp(TextureInstruction in, PixelRGB* target)
     for (uint32_t y = 0; y < 256; ++y) {
         for (uint32_t x = 0; x < 256; ++x) {
             const auto xs = static_cast<uint32_t>(
-                truncToInt32(static_cast<long double>(x) + in[4] * x87Sin(waveArgument(y, in[6], in[2]))));
+                truncToInt32(static_cast<Extended>(x) + in[4] * x87Sin(waveArgument(y, in[6], in[2]))));
             const auto ys = static_cast<uint32_t>(
-                truncToInt32(static_cast<long double>(y) + in[5] * x87Cos(waveArgument(x, in[7], in[3]))));
+                truncToInt32(static_cast<Extended>(y) + in[5] * x87Cos(waveArgument(x, in[7], in[3]))));
             staging[y * 256 + x] = target[(ys & 255) * 256 + (xs & 255)];
         }
     }
@@ -111,22 +111,22 @@ inline void opWaveWarp(TextureInstruction in, PixelRGB* target)
 
 inline void opSwirl(TextureInstruction in, PixelRGB* target)
 {
-    const auto a = static_cast<float>(static_cast<long double>(in[2] - 128) / 32.0L);
+    const auto a = static_cast<float>(static_cast<Extended>(in[2] - 128) / Extended{32.0});
     PixelRGB* staging = textureGenerator.stagingBuffer;
     for (int32_t y = 0; y < 256; ++y) {
         for (int32_t x = 0; x < 256; ++x) {
             const auto X = static_cast<float>(x - 127);
             const auto Y = static_cast<float>(y - 127);
-            const auto r = static_cast<float>(x87Sqrt(static_cast<long double>(X) * X + static_cast<long double>(Y) * Y));
-            const auto theta = static_cast<float>(x87Atan2(X, Y) * 128.0L / pi);
-            const auto t = static_cast<float>(128.0L - r);
+            const auto r = static_cast<float>(x87Sqrt(static_cast<Extended>(X) * X + static_cast<Extended>(Y) * Y));
+            const auto theta = static_cast<float>(x87Atan2(X, Y) * Extended{128.0} / pi);
+            const auto t = static_cast<float>(Extended{128.0} - r);
             float w = 0.0f;
             if (t >= 0.0f) {
-                w = static_cast<float>(128.0L + 128.0L * x87Cos(static_cast<long double>(t) * a * 2.0L * pi / 512.0L));
+                w = static_cast<float>(Extended{128.0} + Extended{128.0} * x87Cos(static_cast<Extended>(t) * a * Extended{2.0} * pi / Extended{512.0}));
             }
-            const auto phi = static_cast<double>((static_cast<long double>(theta) + w) * 2.0L * pi / 256.0L);
-            const auto xs = static_cast<uint32_t>(truncToInt32(128.0L + r * x87Sin(phi)));
-            const auto ys = static_cast<uint32_t>(truncToInt32(128.0L + r * x87Cos(phi)));
+            const auto phi = static_cast<double>((static_cast<Extended>(theta) + w) * Extended{2.0} * pi / Extended{256.0});
+            const auto xs = static_cast<uint32_t>(truncToInt32(Extended{128.0} + r * x87Sin(phi)));
+            const auto ys = static_cast<uint32_t>(truncToInt32(Extended{128.0} + r * x87Cos(phi)));
             staging[y * 256 + x] = target[(ys & 255) * 256 + (xs & 255)];
         }
     }
@@ -155,11 +155,11 @@ inline void opBlur(TextureInstruction in, PixelRGB* target)
 
 inline void opContrast(TextureInstruction in, PixelRGB* target)
 {
-    const long double k = static_cast<long double>(in[2]) / 32.0L;
+    const Extended k = static_cast<Extended>(in[2]) / Extended{32.0};
     for (uint32_t i = 0; i < texturePixels; ++i) {
         PixelRGB out = target[i] & 0xFF000000u;
         for (uint32_t shift = 0; shift <= 16; shift += 8) {
-            int32_t v = truncToInt32(static_cast<long double>(static_cast<int32_t>(target[i] >> shift & 0xFF) - 128) * k);
+            int32_t v = truncToInt32(static_cast<Extended>(static_cast<int32_t>(target[i] >> shift & 0xFF) - 128) * k);
             v = v > 127 ? 127 : v < -127 ? -127 : v;
             out |= static_cast<PixelRGB>(v + 128) << shift;
         }
@@ -172,7 +172,7 @@ inline void opCosineCurve(TextureInstruction in, PixelRGB* target)
     const uint32_t shift = 16 - 8 * in[2];
     for (uint32_t i = 0; i < texturePixels; ++i) {
         const uint32_t x = target[i] >> shift & 0xFF;
-        const int32_t v = truncToInt32(127.0L - 127.0L * x87Cos(static_cast<long double>(in[3]) * 2.0L * pi / 256.0L * x));
+        const int32_t v = truncToInt32(Extended{127.0} - Extended{127.0} * x87Cos(static_cast<Extended>(in[3]) * Extended{2.0} * pi / Extended{256.0} * x));
         target[i] = withChannel(target[i], shift, static_cast<uint32_t>(v));
     }
 }
@@ -182,11 +182,11 @@ inline void opChannelRange(TextureInstruction in, PixelRGB* target)
     const uint32_t shift = 16 - 8 * in[2];
     int32_t d = in[4] - in[3];
     d = d == 0 ? 1 : d;
-    const auto step = static_cast<float>(static_cast<long double>(d) / 256.0L);
+    const auto step = static_cast<float>(static_cast<Extended>(d) / Extended{256.0});
     for (uint32_t i = 0; i < texturePixels; ++i) {
         const uint32_t x = target[i] >> shift & 0xFF;
-        const auto product = static_cast<float>(static_cast<long double>(x) * step);
-        target[i] = withChannel(target[i], shift, static_cast<uint32_t>(truncToInt32(in[3] + static_cast<long double>(product))));
+        const auto product = static_cast<float>(static_cast<Extended>(x) * step);
+        target[i] = withChannel(target[i], shift, static_cast<uint32_t>(truncToInt32(in[3] + static_cast<Extended>(product))));
     }
 }
 

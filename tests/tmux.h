@@ -39,6 +39,11 @@ struct TmuxSession {
     }
     void keys(const std::string& keys) const { tmux("send-keys " + keys); }
 
+    // The pane's screen, cursor and default background: "10#000000" while the picture is up (the
+    // alternate screen, no cursor, black), "01default" for the shell (the normal screen, the cursor,
+    // the terminal's own background).
+    std::string modes() const { return query("#{alternate_on}#{cursor_flag}#{pane_bg}"); }
+
     // True once the command has ended and the pane shows its status.
     bool ended() const { return screen().find("EXIT=") != std::string::npos; }
 

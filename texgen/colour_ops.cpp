@@ -117,10 +117,10 @@ void opCrossFade(TextureInstruction instruction, PixelRGB* targetLayer)
 
 void opContrast(TextureInstruction instruction, PixelRGB* targetLayer)
 {
-    const long double k = static_cast<long double>(ContrastParameters::of(instruction).factor) / 32.0L;
+    const Extended k = static_cast<Extended>(ContrastParameters::of(instruction).factor) / Extended{32.0};
     std::array<uint8_t, 256> table;
     for (int32_t c = 0; c < 256; ++c) {
-        int32_t v = truncToInt32(static_cast<long double>(c - 128) * k);
+        int32_t v = truncToInt32(static_cast<Extended>(c - 128) * k);
         v = v > 127 ? 127 : v < -127 ? -127 : v;
         table[static_cast<uint32_t>(c)] = static_cast<uint8_t>(v + 128);
     }
@@ -161,10 +161,10 @@ void opLightLevel(TextureInstruction instruction, PixelRGB* targetLayer)
 void opCosineCurve(TextureInstruction instruction, PixelRGB* targetLayer)
 {
     const CosineCurveParameters p = CosineCurveParameters::of(instruction);
-    const long double frequency = p.frequency;
+    const Extended frequency = p.frequency;
     std::array<uint8_t, 256> table;
     for (uint32_t x = 0; x < 256; ++x) {
-        const int32_t v = truncToInt32(127.0L - 127.0L * x87Cos(frequency * 2.0L * pi / 256.0L * x));
+        const int32_t v = truncToInt32(Extended{127.0} - Extended{127.0} * x87Cos(frequency * Extended{2.0} * pi / Extended{256.0} * x));
         table[x] = static_cast<uint8_t>(v);  // 0..254
     }
     mapChannel(targetLayer, channelShift(p.channel), table);
@@ -178,12 +178,12 @@ void opChannelRange(TextureInstruction instruction, PixelRGB* targetLayer)
     if (d == 0) {
         d = 1;
     }
-    const auto step = static_cast<float>(static_cast<long double>(d) / 256.0L);
+    const auto step = static_cast<float>(static_cast<Extended>(d) / Extended{256.0});
     std::array<uint8_t, 256> table;
     for (uint32_t x = 0; x < 256; ++x) {
-        const auto product = static_cast<float>(static_cast<long double>(x) * step);
+        const auto product = static_cast<float>(static_cast<Extended>(x) * step);
         // Between low and high, so never negative and never above 255.
-        table[x] = static_cast<uint8_t>(truncToInt32(low + static_cast<long double>(product)));
+        table[x] = static_cast<uint8_t>(truncToInt32(low + static_cast<Extended>(product)));
     }
     mapChannel(targetLayer, channelShift(p.channel), table);
 }

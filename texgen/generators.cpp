@@ -110,9 +110,9 @@ void fillPlasma(int32_t amplitude, uint32_t seed)
 // it is made of the value's own lowest bits.
 struct WholeAndFraction {
     int32_t whole;
-    long double fraction;  // -1 < fraction < 1
+    Extended fraction;  // -1 < fraction < 1
 
-    static WholeAndFraction of(long double v)
+    static WholeAndFraction of(Extended v)
     {
         const int32_t whole = truncToInt32(v);
         return {whole, v - whole};
@@ -142,8 +142,8 @@ void opSinePattern(TextureInstruction instruction, PixelRGB* targetLayer)
     std::array<WholeAndFraction, 256> rowTerm;
     forEachRowBand([&](uint32_t first, uint32_t end) {  // 512 sines: the terms are shared out like rows
         for (uint32_t i = first; i < end; ++i) {
-            columnTerm[i] = WholeAndFraction::of(127.0L + 63.0L * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX)));
-            rowTerm[i] = WholeAndFraction::of(63.0L * x87Sin(waveArgument(i, p.phaseY, p.halfPeriodY)));
+            columnTerm[i] = WholeAndFraction::of(Extended{127.0} + Extended{63.0} * x87Sin(waveArgument(i, p.phaseX, p.halfPeriodX)));
+            rowTerm[i] = WholeAndFraction::of(Extended{63.0} * x87Sin(waveArgument(i, p.phaseY, p.halfPeriodY)));
         }
     });
     // A pixel is trunc(c + r), c the column's term (64..190) and r the row's (-63..63).  The sum is at
@@ -163,13 +163,13 @@ void opSinePattern(TextureInstruction instruction, PixelRGB* targetLayer)
     std::array<uint32_t, 256> firstCarry;     // columns ranked here or higher add 1
     std::array<uint32_t, 256> firstNoBorrow;  // columns ranked below take 1 away
     for (uint32_t y = 0; y < 256; ++y) {
-        const long double rf = rowTerm[y].fraction;
+        const Extended rf = rowTerm[y].fraction;
         const auto rankWhere = [&](auto below) {
             return static_cast<uint32_t>(std::partition_point(byFraction.begin(), byFraction.end(), below) -
                                          byFraction.begin());
         };
-        firstCarry[y] = rf < 0.0L ? 256 : rankWhere([&](uint8_t x) { return 1.0L - columnTerm[x].fraction > rf; });
-        firstNoBorrow[y] = rf >= 0.0L ? 0 : rankWhere([&](uint8_t x) { return columnTerm[x].fraction < -rf; });
+        firstCarry[y] = rf < Extended{0.0} ? 256 : rankWhere([&](uint8_t x) { return Extended{1.0} - columnTerm[x].fraction > rf; });
+        firstNoBorrow[y] = rf >= Extended{0.0} ? 0 : rankWhere([&](uint8_t x) { return columnTerm[x].fraction < -rf; });
     }
     const uint32_t shift = channelShift(p.channel);
     PixelRGB* staging = textureGenerator.stagingBuffer;
@@ -194,7 +194,7 @@ void opRadialGradient(TextureInstruction, PixelRGB* targetLayer)
     static const std::array<uint8_t, 2 * 128 * 128 + 1> valueOfSquare = [] {
         std::array<uint8_t, 2 * 128 * 128 + 1> table{};
         for (uint32_t s = 0; s < table.size(); ++s) {
-            const int32_t v = truncToInt32(255.0L - 2.0L * x87Sqrt(static_cast<long double>(s)));
+            const int32_t v = truncToInt32(Extended{255.0} - Extended{2.0} * x87Sqrt(static_cast<Extended>(s)));
             table[s] = static_cast<uint8_t>(v < 0 ? 0 : v);
         }
         return table;

@@ -12,12 +12,12 @@
 // The argument (i + phase) * pi / halfPeriod of the sine pattern's and the wave warp's waves.  A
 // half-period of 0 is taken as an infinitely long one: the argument is 0 everywhere instead of a
 // division by zero.
-inline long double waveArgument(uint32_t i, uint32_t phase, uint32_t halfPeriod)
+inline Extended waveArgument(uint32_t i, uint32_t phase, uint32_t halfPeriod)
 {
     if (halfPeriod == 0) {
-        return 0.0L;
+        return Extended{0.0};
     }
-    return static_cast<long double>(i + phase) * pi / halfPeriod;
+    return static_cast<Extended>(i + phase) * pi / halfPeriod;
 }
 
 // Bit position of channel c (0 red, 1 green, 2 blue).  The interpreter lets no c above 2 through.
@@ -45,10 +45,10 @@ struct WholePlusOffset {
     int32_t n = 0;
     bool negativeFraction = false;
 
-    static WholePlusOffset of(long double offset)
+    static WholePlusOffset of(Extended offset)
     {
         const int32_t n = truncToInt32(offset);
-        return {n, offset < static_cast<long double>(n)};
+        return {n, offset < static_cast<Extended>(n)};
     }
     int32_t operator()(int32_t i) const
     {

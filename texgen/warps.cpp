@@ -76,16 +76,16 @@ uint32_t squareOf(int32_t X, int32_t Y)
 // phi = (theta + w) * 2 pi / 256, stored as a double.
 double swirlAngle(float theta, float w)
 {
-    return static_cast<double>((static_cast<long double>(theta) + w) * 2.0L * pi / 256.0L);
+    return static_cast<double>((static_cast<Extended>(theta) + w) * Extended{2.0} * pi / Extended{256.0});
 }
 
 // The source index as the x87 computes it, every step as stated.
 uint16_t exactSwirlSource(int32_t X, int32_t Y, float r, float w)
 {
-    const auto theta = static_cast<float>(x87Atan2(static_cast<float>(X), static_cast<float>(Y)) * 128.0L / pi);
-    const long double phi = swirlAngle(theta, w);
-    const uint32_t xs = static_cast<uint32_t>(truncToInt32(128.0L + r * x87Sin(phi))) & 255;
-    const uint32_t ys = static_cast<uint32_t>(truncToInt32(128.0L + r * x87Cos(phi))) & 255;
+    const auto theta = static_cast<float>(x87Atan2(toFloat(X), toFloat(Y)) * Extended{128.0} / pi);
+    const Extended phi = swirlAngle(theta, w);
+    const uint32_t xs = static_cast<uint32_t>(truncToInt32(Extended{128.0} + r * x87Sin(phi))) & 255;
+    const uint32_t ys = static_cast<uint32_t>(truncToInt32(Extended{128.0} + r * x87Cos(phi))) & 255;
     return static_cast<uint16_t>(ys << 8 | xs);
 }
 
@@ -102,9 +102,9 @@ const SwirlGeometry& swirlGeometry()
             continue;
         }
         seen[square] = true;
-        g.radius[square] = static_cast<float>(x87Sqrt(static_cast<long double>(square)));
+        g.radius[square] = static_cast<float>(x87Sqrt(static_cast<Extended>(square)));
         g.toRadius[square] = square == 0 ? 0.0 : g.radius[square] / std::sqrt(static_cast<double>(square));
-        g.twisted[square] = static_cast<float>(128.0L - g.radius[square]) >= 0.0f;
+        g.twisted[square] = static_cast<float>(Extended{128.0} - g.radius[square]) >= 0.0f;
         if (g.twisted[square]) {
             g.twistedSquares[g.twistedSquareCount++] = static_cast<uint16_t>(square);
         }
@@ -136,20 +136,20 @@ void makeSwirlMap(uint8_t twistByte, std::array<uint16_t, texturePixels>& source
 {
     const SwirlGeometry& g = swirlGeometry();
     SwirlMaps& m = swirlMaps;
-    const auto a = static_cast<float>(static_cast<long double>(twistByte - 128) / 32.0L);
+    const auto a = static_cast<float>(static_cast<Extended>(twistByte - 128) / Extended{32.0});
     // w = 128 + 128 cos(t a 2 pi / 512) inside the circle, single precision, once per distinct radius;
     // the radii are shared out like rows.
     forEachItemBand(g.twistedSquareCount, [&](uint32_t first, uint32_t end) {
         for (uint32_t k = first; k < end; ++k) {
             const uint16_t square = g.twistedSquares[k];
-            const auto t = static_cast<float>(128.0L - g.radius[square]);
+            const auto t = static_cast<float>(Extended{128.0} - g.radius[square]);
             const auto w =
-                static_cast<float>(128.0L + 128.0L * x87Cos(static_cast<long double>(t) * a * 2.0L * pi / 512.0L));
-            const auto turn = static_cast<double>(w * (2.0L * pi / 256.0L));
+                static_cast<float>(Extended{128.0} + Extended{128.0} * x87Cos(static_cast<Extended>(t) * a * Extended{2.0} * pi / Extended{512.0}));
+            const auto turn = static_cast<double>(w * (Extended{2.0} * pi / Extended{256.0}));
             m.twist[square] = w;
             // Only the shortcut reads these, and it needs them close, not to the x87's last bit.
-            long double sine = 0.0L;
-            long double cosine = 0.0L;
+            Extended sine = Extended{0.0};
+            Extended cosine = Extended{0.0};
             x87SinCos(turn, sine, cosine);
             m.rotation[square] = {g.toRadius[square] * static_cast<double>(cosine),
                                   g.toRadius[square] * static_cast<double>(sine)};

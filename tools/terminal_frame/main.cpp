@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_encoder.h"
+#include "terminal/terminal_encoder.h"
 
 int main(int argc, char** argv)
 {

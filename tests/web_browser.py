@@ -1,0 +1,47 @@
+"""web_browser.py — the web page in headless Chromium, for its tests (web_page_test.py), its benchmark
+(bench/web_bench.py) and its picture (scripts/web-screenshot.py): a local server for the site and
+Debian's chromium driven through chromium-driver and python3-selenium."""
+
+import functools
+import http.server
+import os
+import tempfile
+import threading
+
+
+# The site's files with WebAssembly's type (which the browser compiles as it streams in), no request log.
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    """Serves the directory SITE on 127.0.0.1 at a free port, on a thread, until server.shutdown()."""
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(QuietHandler, directory=site))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def browser(webdriver, Service, width=1280, height=1024):
+    """Headless Chromium in a window of WIDTH x HEIGHT, sound allowed without a click, in a profile of its
+    own: (driver, profile directory), to be quit and removed."""
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    profile = tempfile.mkdtemp(prefix="kradulf6-chromium-")
+    for argument in ("--headless=new", "--autoplay-policy=no-user-gesture-required", "--disable-gpu",
+                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     "--no-first-run", "--force-color-profile=srgb", f"--window-size={width},{height}",
+                     f"--user-data-dir={profile}"):
+        options.add_argument(argument)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.set_script_timeout(30)
+    return driver, profile
+
+
+def status(driver):
+    """The page's window.kradulf6.status(): phase, order, row, frames."""
+    return driver.execute_script("return window.kradulf6.status()")

@@ -1,0 +1,176 @@
+#!/usr/bin/python3
+"""web_page_test.py SITE NATIVE [--mute] — the web page as a person meets it, in headless Chromium.
+
+Serves the web build's site SITE (scripts/web.sh --out SITE) on 127.0.0.1 and drives Debian's chromium
+through chromium-driver and python3-selenium.  Checks the start screen; the DOS console after a key,
+drawn while the textures are generated; after 40 s of the show the music at order 8 or later and at
+least 57 new frames a second over the last 10 s; a screenshot of the canvas at 4:3, on black, in the
+colours of the frames shown while it was taken, dot for dot with no blur; Escape ending it with "dork!"
+on a line of its own; and the console text the same as the native program's (NATIVE, run as a
+one-frame recording).  With sound (WebAudio, autoplay allowed) the stream must never run dry; with
+--mute the page is loaded with ?mute and runs on the silent clock.
+
+Exits 77 (skipped) when the site, chromium, chromium-driver or selenium is missing.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from web_browser import browser, serve, status
+
+SKIP = 77
+
+
+def skip(reason):
+    print(f"SKIPPED: {reason}")
+    sys.exit(SKIP)
+
+
+def check(condition, what):
+    if not condition:
+        print(f"FAILED: {what}")
+        sys.exit(1)
+    print(f"ok: {what}")
+
+
+def wait_for(driver, predicate, seconds, what):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        s = status(driver)
+        if predicate(s):
+            return s
+        time.sleep(0.05)
+    check(False, f"{what} within {seconds} s (status now {status(driver)})")
+
+
+def console_text(driver):
+    return driver.execute_script("return document.getElementById('console').textContent")
+
+
+def native_console(native):
+    with tempfile.TemporaryDirectory(prefix="kradulf6-native-") as directory:
+        run = subprocess.run([native, "--record", directory, "--seconds", "0.02"], capture_output=True, check=True)
+    # The DOS console ends its lines with "\n\r"; the page's console shows lines.
+    return run.stdout.decode("utf-8").replace("\r", "")
+
+
+def check_screenshot(driver, png_path):
+    """The canvas at 4:3, the page around it black, and every dot in a colour of a frame shown."""
+    from PIL import Image
+
+    rect = driver.execute_script(
+        "const r = document.getElementById('screen').getBoundingClientRect();"
+        "return [r.left, r.top, r.width, r.height, window.innerWidth, window.innerHeight, devicePixelRatio];")
+    left, top, width, height, inner_width, inner_height, ratio = rect
+    check(abs(width * 3 - height * 4) <= 4 and (abs(width - inner_width) <= 1 or abs(height - inner_height) <= 1),
+          f"the canvas is the largest 4:3 rectangle in the window ({width} x {height} in {inner_width} x {inner_height})")
+    before = status(driver)["frames"]
+    driver.save_screenshot(png_path)
+    after = status(driver)["frames"]
+    shown = driver.execute_script("return window.kradulf6.frameColours(arguments[0], arguments[1])", before - 1, after)
+    image = Image.open(png_path).convert("RGB")
+    scale_x, scale_y = image.width / inner_width, image.height / inner_height
+    box = (round(left * scale_x), round(top * scale_y), round((left + width) * scale_x), round((top + height) * scale_y))
+    inside = image.crop(box)
+    colours = {(r << 16) | (g << 8) | b for (_, (r, g, b)) in inside.getcolors(maxcolors=1 << 20)}
+    frames_with_all = [c["frame"] for c in shown if colours <= set(c["colours"])]
+    check(len(colours) >= 2, f"the screenshot shows a picture ({len(colours)} colours)")
+    check(frames_with_all,
+          f"every dot of the screenshot is in the DAC's colours of one frame shown while it was taken "
+          f"(frames {before - 1}..{after}: {sorted(colours - set().union(*(set(c['colours']) for c in shown)))[:8]} are not)")
+    # Around the picture the page is black.
+    outside = [(x, y) for x in (0, image.width - 1) for y in (0, image.height // 2, image.height - 1)
+               if not (box[0] <= x < box[2] and box[1] <= y < box[3])]
+    outside += [(box[0] - 1, image.height // 2), (box[2], image.height // 2)] if box[0] > 0 else \
+               [(image.width // 2, box[1] - 1), (image.width // 2, box[3])] if box[1] > 0 else []
+    check(all(image.getpixel(p) == (0, 0, 0) for p in outside if 0 <= p[0] < image.width and 0 <= p[1] < image.height),
+          "the page around the picture is black")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("site")
+    parser.add_argument("native")
+    parser.add_argument("--mute", action="store_true")
+    args = parser.parse_args()
+
+    if not os.path.exists(os.path.join(args.site, "index.html")) or \
+       not os.path.exists(os.path.join(args.site, "kradulf6.wasm")):
+        skip(f"no web build in {args.site} (scripts/web.sh --out {args.site} makes it)")
+    for tool in ("/usr/bin/chromium", "/usr/bin/chromedriver"):
+        if not shutil.which(tool):
+            skip(f"{tool} is missing (scripts/setup.sh --web installs it)")
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.common.by import By
+        from selenium.webdriver.common.keys import Keys
+        import PIL  # noqa: F401
+    except ImportError as error:
+        skip(f"{error.name} is missing for {sys.executable} (scripts/setup.sh --web installs python3-selenium and python3-pil)")
+
+    expected_console = native_console(args.native)
+    server = serve(args.site)
+    driver, profile = browser(webdriver, Service)
+    try:
+        url = f"http://127.0.0.1:{server.server_address[1]}/" + ("?mute" if args.mute else "")
+        driver.get(url)
+        # Every repaint of the console while the page starts, to show that the marks come as they are made.
+        driver.execute_script(
+            "window.consoleSeen = [];"
+            "new MutationObserver(() => window.consoleSeen.push(document.getElementById('console').textContent))"
+            ".observe(document.getElementById('console'), {childList: true, characterData: true, subtree: true});")
+
+        start_screen = driver.find_element(By.ID, "start")
+        check(status(driver)["phase"] == "start" and start_screen.is_displayed()
+              and start_screen.text == "click or press a key to start", "the start screen asks for a click or a key")
+        time.sleep(1)
+        check(status(driver)["phase"] == "start", "the page waits on the start screen")
+
+        driver.find_element(By.TAG_NAME, "body").send_keys(Keys.SPACE)
+        shown_at = time.monotonic()
+        wait_for(driver, lambda s: s["phase"] in ("console", "show"), 5, "a key starts the page")
+        wait_for(driver, lambda s: s["phase"] == "show", 10, "the show begins")
+        seen = driver.execute_script("return window.consoleSeen")
+        credit = expected_console.split("\n")[0]
+        check(seen and all(t.startswith(credit) for t in seen), f"the console shows the credit line first: {credit!r}")
+        marks = sorted({t.count("\u2219") + t.count("\u25a0") for t in seen})
+        check(len([m for m in marks if 0 < m < 197]) >= 2,
+              f"the progress marks are drawn as they come (console repainted with {marks} marks)")
+        if not args.mute:
+            check(driver.execute_script("return window.kradulf6.sound().playing"), "the soundtrack plays on WebAudio")
+
+        time.sleep(max(0.0, shown_at + 30 - time.monotonic()))
+        at30 = status(driver)
+        time.sleep(10)
+        at40 = status(driver)
+        check(at40["phase"] == "show" and at40["order"] >= 8, f"after 40 s the show is at order 8 or later ({at40})")
+        rate = (at40["frames"] - at30["frames"]) / 10
+        check(rate >= 57, f"at least 57 frames a second over the last 10 s ({rate:.1f})")
+        if not args.mute:
+            check(driver.execute_script("return window.kradulf6.sound().underruns") == 0,
+                  "the sound's stream never ran dry")
+
+        with tempfile.TemporaryDirectory(prefix="kradulf6-shot-") as shots:
+            check_screenshot(driver, os.path.join(shots, "page.png"))
+
+        driver.find_element(By.TAG_NAME, "body").send_keys(Keys.ESCAPE)
+        wait_for(driver, lambda s: s["phase"] == "ended", 5, "Escape ends the show")
+        text = console_text(driver)
+        check(driver.find_element(By.ID, "console").is_displayed() and text.rstrip("\n").split("\n")[-1] == "dork!",
+              "the console comes back with \"dork!\" on a line of its own")
+        check(text == expected_console, "the console says what the native program says")
+    finally:
+        driver.quit()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+    print("passed")
+
+
+if __name__ == "__main__":
+    main()
