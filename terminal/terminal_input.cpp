@@ -9,7 +9,9 @@ namespace {
 
 constexpr char escape = 0x1B;
 constexpr char bell = 0x07;
-constexpr size_t longestSequence = 256;  // a longer "sequence" is noise: it is dropped
+// A longer "sequence" is noise: it is dropped at its end.  The parser keeps one byte past this, which
+// marks it too long.
+constexpr size_t longestSequence = 256;
 constexpr int xtermType = 41;            // xterm's number in the secondary device attributes
 
 void key(char c)
@@ -63,8 +65,23 @@ int leadingNumber(const std::string& s, size_t from, size_t* end = nullptr)
     return n;
 }
 
+bool tooLong(const TerminalInput& in)
+{
+    return in.sequence.size() > longestSequence;
+}
+
+void keep(TerminalInput& in, char b)
+{
+    if (!tooLong(in)) {
+        in.sequence += b;
+    }
+}
+
 void csiDone(TerminalInput& in, char final)
 {
+    if (tooLong(in)) {
+        return;
+    }
     const std::string& s = in.sequence;
     if (final == 'n' && s == "0") {
         answered(in, TerminalRequest::status);
@@ -80,6 +97,9 @@ void csiDone(TerminalInput& in, char final)
 
 void oscDone(TerminalInput& in)
 {
+    if (tooLong(in)) {
+        return;
+    }
     if (in.sequence.rfind("4;", 0) == 0) {
         in.colourAnswered = true;
     } else if (in.sequence.rfind("11;", 0) == 0) {
@@ -89,6 +109,9 @@ void oscDone(TerminalInput& in)
 
 void dcsDone(TerminalInput& in)
 {
+    if (tooLong(in)) {
+        return;
+    }
     if (in.sequence.rfind(">|", 0) == 0) {
         in.version = in.sequence.substr(2);
     }
@@ -153,8 +176,8 @@ void terminalInputFeed(TerminalInput& in, const char* bytes, size_t count)
                     csiDone(in, b);
                 }
                 in.state = State::ground;
-            } else if (in.sequence.size() < longestSequence) {
-                in.sequence += b;
+            } else {
+                keep(in, b);
             }
             break;
         case State::osc:
@@ -164,8 +187,8 @@ void terminalInputFeed(TerminalInput& in, const char* bytes, size_t count)
                 in.state = State::ground;
             } else if (b == escape) {
                 in.state = in.state == State::osc ? State::oscEscape : State::dcsEscape;
-            } else if (in.sequence.size() < longestSequence) {
-                in.sequence += b;
+            } else {
+                keep(in, b);
             }
             break;
         case State::oscEscape:  // ESC \ ends the string; any other ESC ends it and starts a sequence

@@ -81,6 +81,37 @@ TEST(TerminalInput, AfterTheStartUpAnswersEscapePIsAKeyNotAString)
     EXPECT_EQ(keyboardReadPort(), scanEscape);
 }
 
+// A sequence longer than the parser keeps is noise, not the answer its first bytes look like; the
+// answers after it are read as ever.
+TEST(TerminalInput, ASequenceTooLongIsDroppedWhole)
+{
+    const std::string longest(256 - 3, '0');  // a background of the longest body the parser takes
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string background;
+    } cases[] = {
+        {"OSC 11 of the longest body", "\x1b]11;" + longest + "\x1b\\\x1b[0n", longest},
+        {"OSC 11 a byte longer", "\x1b]11;" + longest + "0\x07\x1b[0n", ""},
+        {"OSC 4 too long", "\x1b]4;1;" + std::string(300, 'f') + "\x1b\\\x1b[0n", ""},
+        {"XTVERSION too long", "\x1bP>|" + std::string(300, 'x') + "\x1b\\\x1b[0n", ""},
+        {"a cursor answer with noise past the longest", "\x1b[" + std::string(256, '1') + " R\x1b[0n", ""},
+        {"the primary attributes too long", "\x1b[?" + std::string(300, '1') + "c\x1b[0n", ""},
+    };
+    for (const auto& c : cases) {
+        TerminalInput in;
+        terminalInputAsked(in, TerminalRequest::status);
+        terminalInputAsked(in, TerminalRequest::cursor);
+        terminalInputFeed(in, c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(in.background, c.background) << c.what;
+        EXPECT_EQ(in.version, "") << c.what;
+        EXPECT_FALSE(in.colourAnswered) << c.what;
+        EXPECT_FALSE(in.attributesAnswered) << c.what;
+        EXPECT_EQ(in.waiting, 1) << c.what << ": the status answer after it takes its request, the cursor's stays";
+        EXPECT_EQ(in.frameAnswers, 1) << c.what;
+    }
+}
+
 // The frames end with status and cursor requests in turn, and a probe follows when the terminal has
 // been quiet; each answer settles the oldest request of its kind and every older one.
 TEST(TerminalInput, AnAnswerTakesItsRequestAndTheLostOnesBeforeIt)
