@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/pc.h"
 #include "platform/platform.h"
@@ -79,6 +80,40 @@ TEST(TerminalInput, AfterTheStartUpAnswersEscapePIsAKeyNotAString)
     terminalInputFeed(in, "\x1b", 1);
     terminalInputIdle(in);
     EXPECT_EQ(keyboardReadPort(), scanEscape);
+}
+
+// A string ends at BEL or ESC \; an Escape byte that is followed by anything else ends it too, and
+// begins what follows: a sequence, or the Escape key as anywhere else (no terminal ends its answers so,
+// but keys typed after Alt+] come this way).  The Escape byte of ESC \ waits across a pause, so an
+// answer cut there is not read as the Escape key.
+TEST(TerminalInput, AStringCutShortByAnEscapeIsTakenAndTheEscapeBeginsWhatFollows)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> reads;  // a pause after each
+        const char* background;
+        int waiting;  // of one status request
+        uint8_t key;
+    };
+    const Case cases[] = {
+        {"ended by ESC \\ after a pause", {"\x1b]11;rgb:1/2/3\x1b", "\\"}, "rgb:1/2/3", 1, 0},
+        {"cut short by a status answer", {"\x1b]11;rgb:1/2/3\x1b[0n"}, "rgb:1/2/3", 0, 0},
+        {"cut short by Escape, then a key", {"\x1b]11;rgb:1/2/3\x1bq"}, "rgb:1/2/3", 1, scanCodeOfCharacter('q')},
+        {"cut short by Escape, Escape", {"\x1b]11;rgb:1/2/3\x1b", "\x1b"}, "rgb:1/2/3", 1, scanEscape},
+    };
+    for (const Case& c : cases) {
+        TerminalInput in;
+        terminalInputAsked(in, TerminalRequest::status);
+        keyboardLatch(0);
+        for (const std::string& read : c.reads) {
+            terminalInputFeed(in, read.data(), read.size());
+            terminalInputIdle(in);
+        }
+        EXPECT_EQ(in.background, c.background) << c.what;
+        EXPECT_EQ(in.waiting, c.waiting) << c.what;
+        EXPECT_EQ(keyboardReadPort(), c.key) << c.what;
+        EXPECT_EQ(in.state, TerminalInput::State::ground) << c.what;
+    }
 }
 
 // A sequence longer than the parser keeps is noise, not the answer its first bytes look like; the
