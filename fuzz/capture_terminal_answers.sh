@@ -4,8 +4,10 @@
 # fuzz/corpus/terminal_input: the answers to the colour queries (OSC 4 and OSC 11, asked with BEL and
 # with ST), to both device-attributes queries, to a status request, to XTVERSION and to a cursor
 # position report, and the bytes of the Escape, "]" and arrow keys (in both cursor modes) and of a
-# bracketed paste.  Each capture is a seed in one read and cut into reads of one byte; the Escape key
-# also with a pause after it.  Needs what scripts/setup.sh --tests installs.
+# bracketed paste.  Each capture is a seed in one read and cut into reads of one byte, an answer to a
+# request with that request asked before; the Escape key also with a pause after it; and the answers
+# to a show's first frames, some of them lost, and asked for faster than they come.  Needs what
+# scripts/setup.sh --tests installs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 corpus=$PWD/fuzz/corpus/terminal_input
@@ -28,7 +30,8 @@ def drain(wait):
         got += os.read(fd, 4096)
         end = time.time() + 0.3
     return got
-queries = [('startup', b'\x1b]4;1;?\x1b\\\x1b[c'),  # the program's own query at start-up
+# the program's own queries at start-up
+queries = [('startup', b'\x1b]4;1;?\x1b\\\x1b]11;?\x1b\\\x1b[>0q\x1b[>c\x1b[c'),
            ('osc4-bel', b'\x1b]4;1;?\x07'), ('osc4-st', b'\x1b]4;1;?\x1b\\'),
            ('osc11-bel', b'\x1b]11;?\x07'), ('osc11-st', b'\x1b]11;?\x1b\\'),
            ('da1', b'\x1b[c'), ('da2', b'\x1b[>c'), ('status', b'\x1b[5n'), ('xtversion', b'\x1b[>0q'),
@@ -110,17 +113,33 @@ capture() {  # TERMINAL DIRECTORY
     if [ "$terminal" = tmux ]; then tmux -L capture kill-server 2>/dev/null || true; else kill "$server"; fi
 }
 
-# A seed: the count of cut bytes, the cut bytes, then the stream.  Bytes the corpus holds already are
-# not written again.
-seed() {  # NAME CUTS(hex) CAPTURE
-    local file=$corpus/$1
-    { printf "\\x$(printf %02x $((${#2} / 2)))"; [ -n "$2" ] && printf "$(sed 's/../\\x&/g' <<<"$2")"; cat "$3"; } >"$file"
+# A seed: the count of entries, the entries (two bytes each: the read's length less one, with bit 7 for
+# a pause after it; the requests sent before it, two bits each), then the stream.  Bytes the corpus
+# holds already are not written again.
+seed() {  # NAME ENTRIES(hex) CAPTURE...
+    local entries=$2 file=$corpus/$1
+    shift 2
+    {
+        printf "\\x$(printf %02x $((${#entries} / 4)))"
+        [ -n "$entries" ] && printf "$(sed 's/../\\x&/g' <<<"$entries")"
+        cat "$@"
+    } >"$file"
     for other in "$corpus"/*; do
         if [ "$other" != "$file" ] && cmp -s "$other" "$file"; then
             rm "$file"
             return
         fi
     done
+}
+
+request() {  # CAPTURE: the request its answer answers, as two bits (1 status, 2 cursor, 3 attributes)
+    case $1 in
+    answer-status) echo 01 ;; answer-cursor-position) echo 02 ;; answer-da1 | answer-startup) echo 03 ;; *) echo 00 ;;
+    esac
+}
+
+length() {  # FILE: its length less one, in hex
+    printf %02x $(($(stat -c %s "$1") - 1))
 }
 
 terminals=("$@")
@@ -130,9 +149,19 @@ for t in "${terminals[@]}"; do
     for f in "$work/$t"/*; do
         [ -s "$f" ] || continue  # a query this terminal does not answer
         name=$(basename "$f")
-        seed "$t-$name" "" "$f"
-        seed "$t-$name-bytewise" "00" "$f"
-        if [ "$name" = key-escape ]; then seed "$t-$name-pause" "80" "$f"; fi
+        asked=$(request "$name")
+        if [ "$asked" = 00 ]; then seed "$t-$name" "" "$f"; else seed "$t-$name" "7f$asked" "$f"; fi
+        seed "$t-$name-bytewise" "00$asked" "$f"
+        if [ "$name" = key-escape ]; then seed "$t-$name-pause" "8000" "$f"; fi
     done
+    # The first frames: a status request answered, a cursor request answered, then both asked and the
+    # status answer lost, then both and the probe asked and only the probe answered.
+    status=$work/$t/answer-status cursor=$work/$t/answer-cursor-position probe=$work/$t/answer-da1
+    if [ -s "$status" ] && [ -s "$cursor" ] && [ -s "$probe" ]; then
+        seed "$t-frames" "$(length "$status")01$(length "$cursor")02$(length "$cursor")09$(length "$probe")39" \
+            "$status" "$cursor" "$cursor" "$probe"
+        # The same bytes, each read after three more requests: more than the queue holds.
+        seed "$t-frames-flood" "0019" "$status" "$cursor" "$probe"
+    fi
 done
 echo "capture_terminal_answers: $(ls "$corpus" | wc -l) seeds in $corpus"
