@@ -13,9 +13,10 @@
 // pi/2 and pi/4; atan2 in every quadrant, on the axes, at infinity, with tiny and huge ratios and near
 // the angle table's points; y log2 x near 1, sqrt 2, the table's points and the powers of two, with
 // products that overflow and underflow; 2^x - 1 near the whole numbers, the table's points and the
-// ends where its answers become constants.  MPFR is the slow part (some microseconds a call, more for
-// huge arguments), so each input is one call: the arithmetic has its own target, which makes a
-// million comparisons a second against the x87.
+// ends where its answers become constants.  Each input is one call: with MPFR's and the exact path's,
+// a call costs some microseconds (a millisecond for the largest arguments), a hundred times an
+// operation of the arithmetic, whose target (soft_x87_arithmetic_fuzz.cpp) packs some hundreds of
+// comparisons with the x87 into each input instead.
 #include <array>
 #include <cstdint>
 #include <cstdio>
