@@ -22,25 +22,10 @@
 #include <cstdlib>
 
 #include "fpu/soft_x87.h"
+#include "fuzz/fuzz_input.h"
+#include "tests/x87_instructions.h"
 
 namespace {
-
-// The input as little-endian fields, zeros past its end.
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint64_t field(int bytes)
-    {
-        uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) {
-            v |= uint64_t{byte()} << (8 * i);
-        }
-        return v;
-    }
-};
 
 constexpr size_t operandBytes = 11;
 constexpr size_t recordBytes = 2 * operandBytes;
@@ -84,77 +69,6 @@ void check(const char* operation, X87Bits a, X87Bits b, uint64_t soft, uint64_t 
     if (soft != hard) {
         differs(operation, a, b, soft, hard);
     }
-}
-
-// The x87 on values in memory: each block loads its operands with fldt (exact, a signalling NaN kept)
-// and leaves the stack as it found it, so the compiler keeps no value of its own in an x87 register
-// across it.  st(0) = a, st(1) = b; the forms with st(0) as destination, whose operand order AT&T
-// syntax does not reverse.
-X87Bits hardAdd(X87Bits a, X87Bits b)
-{
-    X87Bits r{};
-    asm volatile("fldt %2\n\tfldt %1\n\tfadd %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)"
-                 : "=m"(r) : "m"(a), "m"(b) : "st", "st(1)");
-    return r;
-}
-X87Bits hardSubtract(X87Bits a, X87Bits b)
-{
-    X87Bits r{};
-    asm volatile("fldt %2\n\tfldt %1\n\tfsub %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)"
-                 : "=m"(r) : "m"(a), "m"(b) : "st", "st(1)");
-    return r;
-}
-X87Bits hardReverseSubtract(X87Bits a, X87Bits b)  // b - a, as fsubr
-{
-    X87Bits r{};
-    asm volatile("fldt %2\n\tfldt %1\n\tfsubr %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)"
-                 : "=m"(r) : "m"(a), "m"(b) : "st", "st(1)");
-    return r;
-}
-X87Bits hardMultiply(X87Bits a, X87Bits b)
-{
-    X87Bits r{};
-    asm volatile("fldt %2\n\tfldt %1\n\tfmul %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)"
-                 : "=m"(r) : "m"(a), "m"(b) : "st", "st(1)");
-    return r;
-}
-X87Bits hardDivide(X87Bits a, X87Bits b)
-{
-    X87Bits r{};
-    asm volatile("fldt %2\n\tfldt %1\n\tfdiv %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)"
-                 : "=m"(r) : "m"(a), "m"(b) : "st", "st(1)");
-    return r;
-}
-X87Bits hardReverseDivide(X87Bits a, X87Bits b)  // b / a, as fdivr
-{
-    X87Bits r{};
-    asm volatile("fldt %2\n\tfldt %1\n\tfdivr %%st(1), %%st\n\tfstpt %0\n\tfstp %%st(0)"
-                 : "=m"(r) : "m"(a), "m"(b) : "st", "st(1)");
-    return r;
-}
-X87Bits hardScale(X87Bits a, X87Bits b)
-{
-    X87Bits r{};
-    asm volatile("fldt %2\n\tfldt %1\n\tfscale\n\tfstpt %0\n\tfstp %%st(0)" : "=m"(r) : "m"(a), "m"(b) : "st", "st(1)");
-    return r;
-}
-X87Bits hardSqrt(X87Bits a)
-{
-    X87Bits r{};
-    asm volatile("fldt %1\n\tfsqrt\n\tfstpt %0" : "=m"(r) : "m"(a) : "st");
-    return r;
-}
-X87Bits hardRound(X87Bits a)
-{
-    X87Bits r{};
-    asm volatile("fldt %1\n\tfrndint\n\tfstpt %0" : "=m"(r) : "m"(a) : "st");
-    return r;
-}
-X87Bits hardNegate(X87Bits a)
-{
-    X87Bits r{};
-    asm volatile("fldt %1\n\tfchs\n\tfstpt %0" : "=m"(r) : "m"(a) : "st");
-    return r;
 }
 
 // a op m32 and a op m64, and the reversed forms (m - a, m / a), as the compiler folds a stored float or
@@ -213,82 +127,6 @@ X87Bits softWithMemory(MemoryOperation o, X87Bits a, X87Bits m)
 constexpr std::array<const char*, 6> memoryNames = {"add", "subtract", "reverse subtract", "multiply", "divide",
                                                     "reverse divide"};
 
-// fucomi's and fcomi's flags: ZF, PF, CF = 1, 1, 1 unordered; 1, 0, 0 equal; 0, 0, 1 less; 0, 0, 0
-// greater.  The program's == uses the first, its < the second; with the exceptions masked they agree.
-template <bool ordered>
-SoftOrder hardCompare(X87Bits a, X87Bits b)
-{
-    uint8_t zero = 0;
-    uint8_t parity = 0;
-    uint8_t carry = 0;
-    if constexpr (ordered) {
-        asm volatile("fldt %4\n\tfldt %3\n\tfcomip %%st(1), %%st\n\tfstp %%st(0)\n\tsetz %0\n\tsetp %1\n\tsetc %2"
-                     : "=r"(zero), "=r"(parity), "=r"(carry) : "m"(a), "m"(b) : "st", "st(1)", "cc");
-    } else {
-        asm volatile("fldt %4\n\tfldt %3\n\tfucomip %%st(1), %%st\n\tfstp %%st(0)\n\tsetz %0\n\tsetp %1\n\tsetc %2"
-                     : "=r"(zero), "=r"(parity), "=r"(carry) : "m"(a), "m"(b) : "st", "st(1)", "cc");
-    }
-    if (parity != 0) {
-        return SoftOrder::unordered;
-    }
-    return zero != 0 ? SoftOrder::equal : carry != 0 ? SoftOrder::less : SoftOrder::greater;
-}
-
-uint32_t hardToFloat(X87Bits a)
-{
-    uint32_t r = 0;
-    asm volatile("fldt %1\n\tfstps %0" : "=m"(r) : "m"(a) : "st");
-    return r;
-}
-uint64_t hardToDouble(X87Bits a)
-{
-    uint64_t r = 0;
-    asm volatile("fldt %1\n\tfstpl %0" : "=m"(r) : "m"(a) : "st");
-    return r;
-}
-int32_t hardTruncToInt32(X87Bits a)
-{
-    int32_t r = 0;
-    asm volatile("fldt %1\n\tfisttpl %0" : "=m"(r) : "m"(a) : "st");
-    return r;
-}
-int64_t hardTruncToInt64(X87Bits a)
-{
-    int64_t r = 0;
-    asm volatile("fldt %1\n\tfisttpll %0" : "=m"(r) : "m"(a) : "st");
-    return r;
-}
-X87Bits hardFromFloat(uint32_t bits)
-{
-    X87Bits r{};
-    asm volatile("flds %1\n\tfstpt %0" : "=m"(r) : "m"(bits) : "st");
-    return r;
-}
-X87Bits hardFromDouble(uint64_t bits)
-{
-    X87Bits r{};
-    asm volatile("fldl %1\n\tfstpt %0" : "=m"(r) : "m"(bits) : "st");
-    return r;
-}
-X87Bits hardFromInt16(int16_t v)
-{
-    X87Bits r{};
-    asm volatile("filds %1\n\tfstpt %0" : "=m"(r) : "m"(v) : "st");
-    return r;
-}
-X87Bits hardFromInt32(int32_t v)
-{
-    X87Bits r{};
-    asm volatile("fildl %1\n\tfstpt %0" : "=m"(r) : "m"(v) : "st");
-    return r;
-}
-X87Bits hardFromInt64(int64_t v)
-{
-    X87Bits r{};
-    asm volatile("fildll %1\n\tfstpt %0" : "=m"(r) : "m"(v) : "st");
-    return r;
-}
-
 bool isNaN(X87Bits v)
 {
     return x87BiasedExponentOf(v) == x87ExponentMask && (v.significand & x87IntegerBit) != 0 && (v.significand << 1) != 0;
@@ -335,7 +173,7 @@ X87Bits withExponent(uint64_t significand, uint16_t sign, int32_t e)
     return {significand, static_cast<uint16_t>(sign | (e > 0x7FFE ? 0x7FFE : e))};
 }
 
-X87Bits operand(Reader& in, X87Bits other, const Produced& produced)
+X87Bits operand(FuzzInput& in, X87Bits other, const Produced& produced)
 {
     const uint8_t kind = in.byte();
     const uint64_t s = in.field(8);
@@ -498,19 +336,14 @@ void checkRecord(X87Bits a, X87Bits b, Produced& produced)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // The intro's control word for the x87's part, the caller's back afterwards (libFuzzer's own
-    // arithmetic is SSE and does not see it).
-    uint16_t saved = 0;
-    asm volatile("fnstcw %0" : "=m"(saved));
-    const uint16_t word = 0x1F7F;
-    asm volatile("fldcw %0" : : "m"(word));
-    Reader in{data, size};
+    // The software's arithmetic is integer arithmetic and does not see the control word.
+    const IntroControlWord mode;
+    FuzzInput in{data, size};
     Produced produced{};
     do {
         const X87Bits a = operand(in, produced[0], produced);
         const X87Bits b = operand(in, a, produced);
         checkRecord(a, b, produced);
     } while (in.at + recordBytes <= size);
-    asm volatile("fldcw %0" : : "m"(saved));
     return 0;
 }

@@ -26,25 +26,11 @@
 
 #include "fpu/soft_functions.h"
 #include "fpu/soft_x87.h"
+#include "fuzz/fuzz_input.h"
 #include "tests/soft_oracle.h"
+#include "tests/x87_instructions.h"
 
 namespace {
-
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint64_t field(int bytes)
-    {
-        uint64_t v = 0;
-        for (int i = 0; i < bytes; ++i) {
-            v |= uint64_t{byte()} << (8 * i);
-        }
-        return v;
-    }
-};
 
 // An argument's raw material: the class byte and the bits.
 struct Material {
@@ -54,7 +40,7 @@ struct Material {
     uint16_t sign() const { return static_cast<uint16_t>(w & x87SignBit); }
 };
 
-Material material(Reader& in)
+Material material(FuzzInput& in)
 {
     const uint8_t kind = in.byte();
     const uint64_t s = in.field(8);
@@ -279,56 +265,6 @@ bool decidedByTheX87(X87Bits v)
     return e != 0 && !integerBit;  // an unnormal
 }
 
-// The x87's instructions under the intro's control word, loaded around each.
-struct IntroControlWord {
-    uint16_t saved = 0;
-    IntroControlWord()
-    {
-        asm volatile("fnstcw %0" : "=m"(saved));
-        const uint16_t word = 0x1F7F;
-        asm volatile("fldcw %0" : : "m"(word));
-    }
-    ~IntroControlWord() { asm volatile("fldcw %0" : : "m"(saved)); }
-    IntroControlWord(const IntroControlWord&) = delete;
-    IntroControlWord& operator=(const IntroControlWord&) = delete;
-};
-
-X87Bits hardSin(X87Bits x)
-{
-    const IntroControlWord mode;
-    X87Bits r{};
-    asm volatile("fldt %1\n\tfsin\n\tfstpt %0" : "=m"(r) : "m"(x) : "st");
-    return r;
-}
-X87Bits hardCos(X87Bits x)
-{
-    const IntroControlWord mode;
-    X87Bits r{};
-    asm volatile("fldt %1\n\tfcos\n\tfstpt %0" : "=m"(r) : "m"(x) : "st");
-    return r;
-}
-X87Bits hardAtan2(X87Bits y, X87Bits x)  // fpatan: st(1) = y, st(0) = x
-{
-    const IntroControlWord mode;
-    X87Bits r{};
-    asm volatile("fldt %1\n\tfldt %2\n\tfpatan\n\tfstpt %0" : "=m"(r) : "m"(y), "m"(x) : "st", "st(1)");
-    return r;
-}
-X87Bits hardYl2x(X87Bits x, X87Bits y)  // fyl2x: st(0) = x, st(1) = y
-{
-    const IntroControlWord mode;
-    X87Bits r{};
-    asm volatile("fldt %2\n\tfldt %1\n\tfyl2x\n\tfstpt %0" : "=m"(r) : "m"(x), "m"(y) : "st", "st(1)");
-    return r;
-}
-X87Bits hard2xm1(X87Bits x)
-{
-    const IntroControlWord mode;
-    X87Bits r{};
-    asm volatile("fldt %1\n\tf2xm1\n\tfstpt %0" : "=m"(r) : "m"(x) : "st");
-    return r;
-}
-
 void check(const char* function, X87Bits a, X87Bits b, X87Bits soft, X87Bits expected, const char* by)
 {
     if (!(soft == expected)) {
@@ -345,14 +281,16 @@ constexpr const char* theX87 = "the x87";
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Reader in{data, size};
+    FuzzInput in{data, size};
     const uint8_t function = in.byte();
     const Material first = material(in);
     const Material second = material(in);
+    // The x87's rules under the intro's control word; the software's integer arithmetic ignores it.
     switch (function % 4) {
     case 0: {
         const X87Bits x = sinCosArgument(first);
         if (decidedByTheX87(x)) {
+            const IntroControlWord mode;
             check("sin", x, x, softSin(x), hardSin(x), theX87);
             check("cos", x, x, softCos(x), hardCos(x), theX87);
         } else {
@@ -364,20 +302,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     case 1: {
         const auto [y, x] = atan2Arguments(first, second);
-        const bool x87 = decidedByTheX87(y) || decidedByTheX87(x);
-        check("atan2", y, x, softAtan2(y, x), x87 ? hardAtan2(y, x) : oracleAtan2(y, x), x87 ? theX87 : exactCut);
+        if (decidedByTheX87(y) || decidedByTheX87(x)) {
+            const IntroControlWord mode;
+            check("atan2", y, x, softAtan2(y, x), hardAtan2(y, x), theX87);
+        } else {
+            check("atan2", y, x, softAtan2(y, x), oracleAtan2(y, x), exactCut);
+        }
         break;
     }
     case 2: {
         const auto [x, y] = yl2xArguments(first, second);
-        const bool x87 = decidedByTheX87(x) || decidedByTheX87(y);
-        check("yl2x", x, y, softYl2x(x, y), x87 ? hardYl2x(x, y) : oracleYl2x(x, y), x87 ? theX87 : exactCut);
+        if (decidedByTheX87(x) || decidedByTheX87(y)) {
+            const IntroControlWord mode;
+            check("yl2x", x, y, softYl2x(x, y), hardYl2x(x, y), theX87);
+        } else {
+            check("yl2x", x, y, softYl2x(x, y), oracleYl2x(x, y), exactCut);
+        }
         break;
     }
     default: {
         const X87Bits x = exp2m1Argument(first);
-        const bool x87 = decidedByTheX87(x);
-        check("2xm1", x, x, soft2xm1(x), x87 ? hard2xm1(x) : oracle2xm1(x), x87 ? theX87 : exactCut);
+        if (decidedByTheX87(x)) {
+            const IntroControlWord mode;
+            check("2xm1", x, x, soft2xm1(x), hard2xm1(x), theX87);
+        } else {
+            check("2xm1", x, x, soft2xm1(x), oracle2xm1(x), exactCut);
+        }
         break;
     }
     }
