@@ -8,69 +8,26 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "fpu/soft_functions.h"
 #include "tests/soft_functions_fixture.h"
 #include "tests/x87_files.h"
+#include "tests/x87_instructions.h"
 
 namespace {
 
-long double toLongDouble(X87Bits v)
-{
-    long double x = 0;
-    std::memcpy(&x, &v.significand, 8);
-    std::memcpy(reinterpret_cast<char*>(&x) + 8, &v.signExponent, 2);
-    return x;
-}
-
-X87Bits fromLongDouble(long double x)
-{
-    X87Bits v{};
-    std::memcpy(&v.significand, &x, 8);
-    std::memcpy(&v.signExponent, reinterpret_cast<const char*>(&x) + 8, 2);
-    return v;
-}
-
-// The x87 under the intro's control word while a measurement runs (the soft build never loads it).
-struct IntroControlWord {
-    uint16_t saved = 0;
-    IntroControlWord()
-    {
-        asm volatile("fnstcw %0" : "=m"(saved));
-        const uint16_t word = 0x1F7F;
-        asm volatile("fldcw %0" : : "m"(word));
-    }
-    ~IntroControlWord() { asm volatile("fldcw %0" : : "m"(saved)); }
-    IntroControlWord(const IntroControlWord&) = delete;
-    IntroControlWord& operator=(const IntroControlWord&) = delete;
-};
-
-// The instruction itself, its operands in the soft functions' order: fsin, fcos and f2xm1 take a in
-// st(0); fpatan's y (a) is st(1) and its x (b) st(0); fyl2x's x (a) is st(0) and its y (b) st(1).
+// The instruction itself (under the control word its caller sets), its operands in the soft
+// functions' order.
 X87Bits x87(Function f, X87Bits a, X87Bits b)
 {
-    long double first = toLongDouble(a);
-    const long double second = toLongDouble(b);
-    long double result;
     switch (f) {
-    case Function::sin:
-        asm volatile("fsin" : "+t"(first));
-        return fromLongDouble(first);
-    case Function::cos:
-        asm volatile("fcos" : "+t"(first));
-        return fromLongDouble(first);
-    case Function::atan2:
-        asm volatile("fpatan" : "=t"(result) : "0"(second), "u"(first) : "st(1)");
-        return fromLongDouble(result);
-    case Function::yl2x:
-        asm volatile("fyl2x" : "=t"(result) : "0"(first), "u"(second) : "st(1)");
-        return fromLongDouble(result);
-    case Function::exp2m1:
-        asm volatile("f2xm1" : "+t"(first));
-        return fromLongDouble(first);
+    case Function::sin: return hardSin(a);
+    case Function::cos: return hardCos(a);
+    case Function::atan2: return hardAtan2(a, b);
+    case Function::yl2x: return hardYl2x(a, b);
+    case Function::exp2m1: return hard2xm1(a);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 #include "fpu/soft_functions.h"
 #include "fpu/soft_paths.h"
 #include "fpu/soft_tables.h"
+#include "fpu/soft_x87.h"
 
 namespace {
 
@@ -131,6 +132,20 @@ X87Bits softAtan2(X87Bits y, X87Bits x)
     }
     if (a.kind == OperandKind::infinity) {
         return a.negative ? withSign(pi, yNegative) : withSign(x87PositiveZero, yNegative);
+    }
+    // A ratio t = |y|/|x| below 2^-32 (x > 0) that the grid holds exactly, as a power of two for x
+    // makes it: atan t lies in (t - t^3/3, t), and t^3/3 is less than the step below t, so the cut is
+    // the next value toward zero, as for sin.  Neither path can tell that from t itself with less than
+    // twice t's binary places, tens of thousands for the denormals' ratios.  The quotient q, cut, is t
+    // exactly if and only if q |x| = |y| (then the product is exact; otherwise it lies below |y|, and
+    // so does its cut).
+    if (!a.negative && b.exponent - a.exponent <= -33) {
+        const X87Bits absY = withSign(y, false);
+        const X87Bits absX = withSign(x, false);
+        const X87Bits q = softDivide(absY, absX);
+        if (softEqual(softMultiply(q, absX), absY)) {
+            return withSign(stepTowardZero(readOperand(q)), yNegative);
+        }
     }
     return cutOfSteps(atan2FastStep(b, a), [&](int64_t bits) { return atan2ExactStep(b, a, bits); });
 }

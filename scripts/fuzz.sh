@@ -11,8 +11,11 @@ seconds=${1:-12}
 scripts/build.sh build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRADULF6_FUZZ=ON \
   -DKRADULF6_TESTS=OFF -DKRADULF6_BENCH=OFF >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The software x87's targets hold it against the x87 itself: built where there is one.
+x87_targets=()
+if [[ $(uname -m) =~ ^(x86_64|i[3-6]86)$ ]]; then x87_targets=(soft_x87_arithmetic soft_x87_functions); fi
 for target in texture_import texture_script texture_script_decoding card_search command_line terminal_encoder \
-    terminal_input; do
+    terminal_input "${x87_targets[@]}"; do
   corpus=$root/build-fuzz/corpus/$target
   mkdir -p "$corpus"
   max_len=4096
@@ -21,6 +24,8 @@ for target in texture_import texture_script texture_script_decoding card_search 
     terminal_encoder) max_len=40000 ;;
     texture_script) max_len=8340 ;;    # 16 instructions (the most it runs) and a picture: 4 + 16 * 9 + 8192
     texture_script_decoding) max_len=20000 ;;  # 255 instructions and two pictures
+    soft_x87_arithmetic) max_len=88 ;;  # four records of two operands
+    soft_x87_functions) max_len=23 ;;   # one call: the function's byte and two arguments
   esac
   log=build-fuzz/$target.log
   if ! build-fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -max_len=$max_len -timeout=60 -rss_limit_mb=4096 \

@@ -240,7 +240,13 @@ std::vector<EdgeCase> edgeCases()
         {next(whole(1), -1), whole(128)}, {whole(65), whole(64)}, {whole(63), whole(64)}, {smallestDenormal, one},
         {one, smallestDenormal}, {smallestDenormal, largest}, {largest, smallestDenormal}, {largest, largest},
         {smallestNormal, largestDenormal}, {power(-16000), power(100)}, {whole(3, -20), one}, {whole(3, -31), one},
-        {power(1), next(power(2), -1)}, {next(power(1), 1), power(2)}};
+        {power(1), next(power(2), -1)}, {next(power(1), 1), power(2)},
+        // Ratios below 2^-32 that the grid holds exactly, whose angle is the step below them, and their
+        // neighbours: at that bound, far below it, among the denormals (found by the fuzz target), and
+        // a ratio of the same size that is no point of the grid.
+        {power(-33), one}, {power(-32), one}, {next(power(-33), 1), one}, {whole(3, -40), whole(3)},
+        {whole(3, -40), whole(7)}, {v(0x1FC7, 0xFF2D27FF7B0100CA), power(-12)}, {v(0, 0xA7240000BB111100), one},
+        {v(0, 0x20), power(-12)}, {pseudoDenormal, one}, {smallestDenormal, power(-12)}};
     for (const auto& [y, x] : angles) {
         both(Function::atan2, y, x);
         both(Function::atan2, y, negative(x));

@@ -5,30 +5,16 @@
 // integers).  Built on x86 only.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <bit>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fpu/soft_extended.h"
+#include "tests/x87_instructions.h"
 
 namespace {
-
-long double toLong(X87Bits v)
-{
-    long double x = 0;
-    std::memcpy(&x, &v.significand, 8);
-    std::memcpy(reinterpret_cast<char*>(&x) + 8, &v.signExponent, 2);
-    return x;
-}
-
-X87Bits fromLong(long double x)
-{
-    X87Bits v{};
-    std::memcpy(&v.significand, &x, 8);
-    std::memcpy(&v.signExponent, reinterpret_cast<char*>(&x) + 8, 2);
-    return v;
-}
 
 std::string hex(X87Bits v)
 {
@@ -39,118 +25,8 @@ std::string hex(X87Bits v)
 
 // The x87 under the intro's control word while a test runs (the soft build never loads it).
 class SoftX87 : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        asm volatile("fnstcw %0" : "=m"(saved));
-        const uint16_t word = 0x1F7F;
-        asm volatile("fldcw %0" : : "m"(word));
-    }
-    void TearDown() override { asm volatile("fldcw %0" : : "m"(saved)); }
-    uint16_t saved = 0;
+    IntroControlWord mode;
 };
-
-// The hardware's operations, operand order fixed: st(0) = a, st(1) = b.
-X87Bits hardAdd(X87Bits a, X87Bits b)
-{
-    long double r;
-    asm volatile("fadd %%st(1), %%st" : "=t"(r) : "0"(toLong(a)), "u"(toLong(b)));
-    return fromLong(r);
-}
-X87Bits hardSubtract(X87Bits a, X87Bits b)
-{
-    long double r;
-    asm volatile("fsub %%st(1), %%st" : "=t"(r) : "0"(toLong(a)), "u"(toLong(b)));
-    return fromLong(r);
-}
-X87Bits hardMultiply(X87Bits a, X87Bits b)
-{
-    long double r;
-    asm volatile("fmul %%st(1), %%st" : "=t"(r) : "0"(toLong(a)), "u"(toLong(b)));
-    return fromLong(r);
-}
-X87Bits hardDivide(X87Bits a, X87Bits b)
-{
-    long double r;
-    asm volatile("fdiv %%st(1), %%st" : "=t"(r) : "0"(toLong(a)), "u"(toLong(b)));
-    return fromLong(r);
-}
-X87Bits hardScale(X87Bits a, X87Bits b)
-{
-    long double r;
-    asm volatile("fscale" : "=t"(r) : "0"(toLong(a)), "u"(toLong(b)));
-    return fromLong(r);
-}
-X87Bits hardSqrt(X87Bits a)
-{
-    long double r = toLong(a);
-    asm volatile("fsqrt" : "+t"(r));
-    return fromLong(r);
-}
-X87Bits hardRound(X87Bits a)
-{
-    long double r = toLong(a);
-    asm volatile("frndint" : "+t"(r));
-    return fromLong(r);
-}
-// fucomi's flags: ZF, PF, CF = 1, 1, 1 unordered; 1, 0, 0 equal; 0, 0, 1 less; 0, 0, 0 greater.
-SoftOrder hardCompare(X87Bits a, X87Bits b)
-{
-    uint8_t zero = 0;
-    uint8_t parity = 0;
-    uint8_t carry = 0;
-    asm volatile("fucomip %%st(1), %%st\n\tfstp %%st(0)\n\tsetz %0\n\tsetp %1\n\tsetc %2"
-                 : "=r"(zero), "=r"(parity), "=r"(carry)
-                 : "t"(toLong(a)), "u"(toLong(b)));
-    if (parity != 0) {
-        return SoftOrder::unordered;
-    }
-    return zero != 0 ? SoftOrder::equal : carry != 0 ? SoftOrder::less : SoftOrder::greater;
-}
-int32_t hardTruncToInt32(X87Bits a)
-{
-    int32_t r;
-    asm volatile("fisttpl %0" : "=m"(r) : "t"(toLong(a)) : "st");
-    return r;
-}
-int64_t hardTruncToInt64(X87Bits a)
-{
-    int64_t r;
-    asm volatile("fisttpll %0" : "=m"(r) : "t"(toLong(a)) : "st");
-    return r;
-}
-uint32_t hardToFloat(X87Bits a)
-{
-    float r;
-    asm volatile("fstps %0" : "=m"(r) : "t"(toLong(a)) : "st");
-    return std::bit_cast<uint32_t>(r);
-}
-uint64_t hardToDouble(X87Bits a)
-{
-    double r;
-    asm volatile("fstpl %0" : "=m"(r) : "t"(toLong(a)) : "st");
-    return std::bit_cast<uint64_t>(r);
-}
-X87Bits hardFromFloat(uint32_t bits)
-{
-    const float f = std::bit_cast<float>(bits);
-    long double r;
-    asm volatile("flds %1" : "=t"(r) : "m"(f));
-    return fromLong(r);
-}
-X87Bits hardFromDouble(uint64_t bits)
-{
-    const double d = std::bit_cast<double>(bits);
-    long double r;
-    asm volatile("fldl %1" : "=t"(r) : "m"(d));
-    return fromLong(r);
-}
-X87Bits hardFromInt64(int64_t v)
-{
-    long double r;
-    asm volatile("fildll %1" : "=t"(r) : "m"(v));
-    return fromLong(r);
-}
 
 constexpr uint64_t top = x87IntegerBit;
 
@@ -377,7 +253,7 @@ TEST_F(SoftX87, ConversionsFromIntegersFloatsAndDoubles)
         ASSERT_EQ(hex(softFromDouble(std::bit_cast<double>(p))), hex(hardFromDouble(p))) << std::hex << p;
         const auto n = static_cast<int64_t>(p);
         ASSERT_EQ(hex(softFromInt64(n)), hex(hardFromInt64(n))) << n;
-        ASSERT_EQ(hex(softFromInt32(static_cast<int32_t>(n))), hex(hardFromInt64(static_cast<int32_t>(n)))) << n;
+        ASSERT_EQ(hex(softFromInt32(static_cast<int32_t>(n))), hex(hardFromInt32(static_cast<int32_t>(n)))) << n;
     }
 }
 
