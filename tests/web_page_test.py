@@ -120,10 +120,12 @@ def main():
     try:
         url = f"http://127.0.0.1:{server.server_address[1]}/" + ("?mute" if args.mute else "")
         driver.get(url)
-        # Every repaint of the console while the page starts, to show that the marks come as they are made.
+        # Every repaint of the console while the page starts, with its time, to show that the marks come as
+        # they are made.
         driver.execute_script(
             "window.consoleSeen = [];"
-            "new MutationObserver(() => window.consoleSeen.push(document.getElementById('console').textContent))"
+            "new MutationObserver(() => window.consoleSeen.push("
+            "[performance.now(), document.getElementById('console').textContent]))"
             ".observe(document.getElementById('console'), {childList: true, characterData: true, subtree: true});")
 
         start_screen = driver.find_element(By.ID, "start")
@@ -138,10 +140,16 @@ def main():
         wait_for(driver, lambda s: s["phase"] == "show", 10, "the show begins")
         seen = driver.execute_script("return window.consoleSeen")
         credit = expected_console.split("\n")[0]
-        check(seen and all(t.startswith(credit) for t in seen), f"the console shows the credit line first: {credit!r}")
-        marks = sorted({t.count("\u2219") + t.count("\u25a0") for t in seen})
-        check(len([m for m in marks if 0 < m < 197]) >= 2,
-              f"the progress marks are drawn as they come (console repainted with {marks} marks)")
+        check(seen and all(t.startswith(credit) for _, t in seen), f"the console shows the credit line first: {credit!r}")
+        # The page takes the thread back for a repaint every 33 ms of start-up: a fast machine may make every
+        # mark within two of them, a slow one shows many; either way a start-up longer than a slice shows marks
+        # part way, and the counts never go back.
+        marks = [t.count("\u2219") + t.count("\u25a0") for _, t in seen]
+        span = seen[-1][0] - seen[0][0] if seen else 0
+        part_way = [m for m in marks if 0 < m < 197]
+        check(marks == sorted(marks) and (span < 66 or part_way),
+              f"the progress marks are drawn as they come (console repainted with {sorted(set(marks))} marks"
+              f" over {span:.0f} ms)")
         if not args.mute:
             check(driver.execute_script("return window.kradulf6.sound().playing"), "the soundtrack plays on WebAudio")
 
