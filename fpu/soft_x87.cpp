@@ -3,6 +3,7 @@
 #include "fpu/soft_x87.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -76,6 +77,19 @@ X87Bits propagatedNaN(X87Bits a, const Unpacked& ua, X87Bits b, const Unpacked& 
     return quieted(ua.negative ? b : a);
 }
 
+// What an arithmetic instruction gives when an operand is one the x87 no longer supports (the
+// indefinite) or a NaN (the one propagatedNaN picks); nothing when both are numbers.
+std::optional<X87Bits> invalidOrNaN(X87Bits a, const Unpacked& ua, X87Bits b, const Unpacked& ub)
+{
+    if (ua.kind == Kind::invalid || ub.kind == Kind::invalid) {
+        return x87Indefinite;
+    }
+    if (isNaN(ua) || isNaN(ub)) {
+        return propagatedNaN(a, ua, b, ub);
+    }
+    return std::nullopt;
+}
+
 X87Bits signedZero(bool negative)
 {
     return {0, static_cast<uint16_t>(negative ? x87SignBit : 0)};
@@ -147,11 +161,8 @@ X87Bits softAddAny(X87Bits a, X87Bits b)
     }
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
-    if (ua.kind == Kind::invalid || ub.kind == Kind::invalid) {
-        return x87Indefinite;
-    }
-    if (isNaN(ua) || isNaN(ub)) {
-        return propagatedNaN(a, ua, b, ub);
+    if (const std::optional<X87Bits> special = invalidOrNaN(a, ua, b, ub)) {
+        return *special;
     }
     if (ua.kind == Kind::infinity) {
         return ub.kind == Kind::infinity && ua.negative != ub.negative ? x87Indefinite : a;
@@ -192,11 +203,8 @@ X87Bits softSubtractAny(X87Bits a, X87Bits b)
 {
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
-    if (ua.kind == Kind::invalid || ub.kind == Kind::invalid) {
-        return x87Indefinite;
-    }
-    if (isNaN(ua) || isNaN(ub)) {
-        return propagatedNaN(a, ua, b, ub);
+    if (const std::optional<X87Bits> special = invalidOrNaN(a, ua, b, ub)) {
+        return *special;
     }
     return softAddAny(a, softNegate(b));
 }
@@ -208,11 +216,8 @@ X87Bits softMultiplyAny(X87Bits a, X87Bits b)
     }
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
-    if (ua.kind == Kind::invalid || ub.kind == Kind::invalid) {
-        return x87Indefinite;
-    }
-    if (isNaN(ua) || isNaN(ub)) {
-        return propagatedNaN(a, ua, b, ub);
+    if (const std::optional<X87Bits> special = invalidOrNaN(a, ua, b, ub)) {
+        return *special;
     }
     const bool negative = ua.negative != ub.negative;
     if (ua.kind == Kind::infinity || ub.kind == Kind::infinity) {
@@ -229,11 +234,8 @@ X87Bits softDivide(X87Bits a, X87Bits b)
 {
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
-    if (ua.kind == Kind::invalid || ub.kind == Kind::invalid) {
-        return x87Indefinite;
-    }
-    if (isNaN(ua) || isNaN(ub)) {
-        return propagatedNaN(a, ua, b, ub);
+    if (const std::optional<X87Bits> special = invalidOrNaN(a, ua, b, ub)) {
+        return *special;
     }
     const bool negative = ua.negative != ub.negative;
     if (ua.kind == Kind::infinity) {
@@ -302,11 +304,8 @@ X87Bits softScale(X87Bits a, X87Bits b)
 {
     const Unpacked ua = unpack(a);
     const Unpacked ub = unpack(b);
-    if (ua.kind == Kind::invalid || ub.kind == Kind::invalid) {
-        return x87Indefinite;
-    }
-    if (isNaN(ua) || isNaN(ub)) {
-        return propagatedNaN(a, ua, b, ub);
+    if (const std::optional<X87Bits> special = invalidOrNaN(a, ua, b, ub)) {
+        return *special;
     }
     if (ub.kind == Kind::infinity) {
         // a * 2^+inf is an infinity, a * 2^-inf a zero; 0 * 2^+inf and inf * 2^-inf are invalid.
