@@ -1,5 +1,5 @@
 # aarch64-linux-gnu.cmake — cross-building for 64-bit ARM with Debian's cross compiler and multiarch
-# libraries (scripts/setup.sh --arm64 installs both):
+# libraries (scripts/setup.sh --tests installs both):
 #   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 # The result runs here under qemu-user (qemu-aarch64-static build-arm64/kradulf6), and CMake's test
 # discovery and ctest run it the same way.  No -L /usr/aarch64-linux-gnu: that prefix gives the cross
