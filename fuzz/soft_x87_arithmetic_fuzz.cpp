@@ -23,6 +23,7 @@
 
 #include "fpu/soft_x87.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/x87_hex.h"
 #include "tests/x87_instructions.h"
 
 namespace {
@@ -30,30 +31,17 @@ namespace {
 constexpr size_t operandBytes = 11;
 constexpr size_t recordBytes = 2 * operandBytes;
 
-const char* hexOf(X87Bits v, std::array<char, 24>& text)
-{
-    std::snprintf(text.data(), text.size(), "0x%04X:%016llX", v.signExponent,
-                  static_cast<unsigned long long>(v.significand));
-    return text.data();
-}
-
 [[noreturn]] void differs(const char* operation, X87Bits a, X87Bits b, unsigned long long soft, unsigned long long hard)
 {
-    std::array<char, 24> ta{};
-    std::array<char, 24> tb{};
     std::fprintf(stderr, "soft x87 differs from the x87: %s with a = %s, b = %s: soft 0x%llX, x87 0x%llX\n", operation,
-                 hexOf(a, ta), hexOf(b, tb), soft, hard);
+                 hexOf(a).c_str(), hexOf(b).c_str(), soft, hard);
     std::abort();
 }
 
 [[noreturn]] void differs(const char* operation, X87Bits a, X87Bits b, X87Bits soft, X87Bits hard)
 {
-    std::array<char, 24> ta{};
-    std::array<char, 24> tb{};
-    std::array<char, 24> ts{};
-    std::array<char, 24> th{};
     std::fprintf(stderr, "soft x87 differs from the x87: %s with a = %s, b = %s: soft %s, x87 %s\n", operation,
-                 hexOf(a, ta), hexOf(b, tb), hexOf(soft, ts), hexOf(hard, th));
+                 hexOf(a).c_str(), hexOf(b).c_str(), hexOf(soft).c_str(), hexOf(hard).c_str());
     std::abort();
 }
 

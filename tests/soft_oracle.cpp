@@ -6,8 +6,6 @@
 #include <gmp.h>
 #include <mpfr.h>
 
-#include <cstdio>
-
 namespace {
 
 constexpr long normalFloor = -16382;  // 2^-16382, the smallest normal value
@@ -204,11 +202,4 @@ double unitsFromExact(OracleFunction f, X87Bits first, X87Bits second, bool nega
     mpfr_abs(difference.v, difference.v, MPFR_RNDN);
     mpfr_mul_2si(difference.v, difference.v, -static_cast<long>(exponent + 1 - 64L * limbs), MPFR_RNDN);
     return mpfr_get_d(difference.v, MPFR_RNDU);
-}
-
-std::string hexOf(X87Bits v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%04X:%016llX", v.signExponent, static_cast<unsigned long long>(v.significand));
-    return text;
 }

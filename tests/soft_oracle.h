@@ -5,9 +5,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "fpu/x87_bits.h"
+#include "tests/x87_hex.h"
 
 X87Bits oracleSin(X87Bits x);
 X87Bits oracleCos(X87Bits x);
@@ -28,6 +28,3 @@ X87Bits oracleHalfPiMultiple(uint32_t k);
 enum class OracleFunction { sin, cos, atan2, yl2x, exp2m1 };
 double unitsFromExact(OracleFunction f, X87Bits first, X87Bits second, bool negative, const uint64_t* mantissa,
                       int limbs, int64_t exponent, long precision);
-
-// "0x3FFF:8000000000000000" for messages.
-std::string hexOf(X87Bits v);
