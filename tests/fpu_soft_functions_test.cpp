@@ -343,7 +343,7 @@ TEST(SoftPaths, TheExactPathAloneGivesTheExactCut)
 double unitsFrom(Function f, X87Bits x, X87Bits y, const uint64_t* mantissa, int limbs, int64_t exponent,
                  bool isNegative)
 {
-    return unitsFromExact(oracleFunction(f), x, y, isNegative, mantissa, limbs, exponent, 64L * limbs + 200);
+    return unitsFromExact(f, x, y, isNegative, mantissa, limbs, exponent, 64L * limbs + 200);
 }
 
 TEST(SoftPaths, TheFastPathsErrorBoundsHold)
