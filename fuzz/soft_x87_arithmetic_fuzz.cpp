@@ -23,6 +23,7 @@
 
 #include "fpu/soft_x87.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/x87_hex.h"
 #include "tests/x87_instructions.h"
 
 namespace {
@@ -30,30 +31,17 @@ namespace {
 constexpr size_t operandBytes = 11;
 constexpr size_t recordBytes = 2 * operandBytes;
 
-const char* hexOf(X87Bits v, std::array<char, 24>& text)
-{
-    std::snprintf(text.data(), text.size(), "0x%04X:%016llX", v.signExponent,
-                  static_cast<unsigned long long>(v.significand));
-    return text.data();
-}
-
 [[noreturn]] void differs(const char* operation, X87Bits a, X87Bits b, unsigned long long soft, unsigned long long hard)
 {
-    std::array<char, 24> ta{};
-    std::array<char, 24> tb{};
     std::fprintf(stderr, "soft x87 differs from the x87: %s with a = %s, b = %s: soft 0x%llX, x87 0x%llX\n", operation,
-                 hexOf(a, ta), hexOf(b, tb), soft, hard);
+                 hexOf(a).c_str(), hexOf(b).c_str(), soft, hard);
     std::abort();
 }
 
 [[noreturn]] void differs(const char* operation, X87Bits a, X87Bits b, X87Bits soft, X87Bits hard)
 {
-    std::array<char, 24> ta{};
-    std::array<char, 24> tb{};
-    std::array<char, 24> ts{};
-    std::array<char, 24> th{};
     std::fprintf(stderr, "soft x87 differs from the x87: %s with a = %s, b = %s: soft %s, x87 %s\n", operation,
-                 hexOf(a, ta), hexOf(b, tb), hexOf(soft, ts), hexOf(hard, th));
+                 hexOf(a).c_str(), hexOf(b).c_str(), hexOf(soft).c_str(), hexOf(hard).c_str());
     std::abort();
 }
 
@@ -71,9 +59,35 @@ void check(const char* operation, X87Bits a, X87Bits b, uint64_t soft, uint64_t 
     }
 }
 
+struct BinaryCase {
+    const char* name;
+    X87Bits (*soft)(X87Bits, X87Bits);
+    X87Bits (*hard)(X87Bits, X87Bits);
+};
+
+X87Bits softReverseSubtract(X87Bits a, X87Bits b)
+{
+    return softSubtract(b, a);
+}
+X87Bits softReverseDivide(X87Bits a, X87Bits b)
+{
+    return softDivide(b, a);
+}
+
+constexpr std::array<BinaryCase, 7> binaryCases = {{
+    {"add", softAdd, hardAdd},
+    {"subtract", softSubtract, hardSubtract},
+    {"reverse subtract", softReverseSubtract, hardReverseSubtract},
+    {"multiply", softMultiply, hardMultiply},
+    {"divide", softDivide, hardDivide},
+    {"reverse divide", softReverseDivide, hardReverseDivide},
+    {"fscale", softScale, hardScale},
+}};
+
 // a op m32 and a op m64, and the reversed forms (m - a, m / a), as the compiler folds a stored float or
-// double into the arithmetic.
+// double into the arithmetic: the first six binary cases, in their order (fscale has no memory form).
 enum class MemoryOperation : uint8_t { add, subtract, reverseSubtract, multiply, divide, reverseDivide };
+constexpr size_t memoryOperations = 6;
 
 X87Bits hardWithFloat(MemoryOperation o, X87Bits a, float m)
 {
@@ -110,22 +124,6 @@ X87Bits hardWithDouble(MemoryOperation o, X87Bits a, double m)
     }
     return r;
 }
-
-X87Bits softWithMemory(MemoryOperation o, X87Bits a, X87Bits m)
-{
-    switch (o) {
-    case MemoryOperation::add: return softAdd(a, m);
-    case MemoryOperation::subtract: return softSubtract(a, m);
-    case MemoryOperation::reverseSubtract: return softSubtract(m, a);
-    case MemoryOperation::multiply: return softMultiply(a, m);
-    case MemoryOperation::divide: return softDivide(a, m);
-    case MemoryOperation::reverseDivide: return softDivide(m, a);
-    }
-    return {};
-}
-
-constexpr std::array<const char*, 6> memoryNames = {"add", "subtract", "reverse subtract", "multiply", "divide",
-                                                    "reverse divide"};
 
 bool isNaN(X87Bits v)
 {
@@ -218,30 +216,6 @@ X87Bits operand(FuzzInput& in, X87Bits other, const Produced& produced)
     }
 }
 
-struct BinaryCase {
-    const char* name;
-    X87Bits (*soft)(X87Bits, X87Bits);
-    X87Bits (*hard)(X87Bits, X87Bits);
-};
-
-X87Bits softReverseSubtract(X87Bits a, X87Bits b)
-{
-    return softSubtract(b, a);
-}
-X87Bits softReverseDivide(X87Bits a, X87Bits b)
-{
-    return softDivide(b, a);
-}
-
-constexpr std::array<BinaryCase, 7> binaryCases = {{
-    {"add", softAdd, hardAdd},
-    {"subtract", softSubtract, hardSubtract},
-    {"reverse subtract", softReverseSubtract, hardReverseSubtract},
-    {"multiply", softMultiply, hardMultiply},
-    {"divide", softDivide, hardDivide},
-    {"reverse divide", softReverseDivide, hardReverseDivide},
-    {"fscale", softScale, hardScale},
-}};
 
 // The stores of a value and the loads of what they stored.
 void checkStores(X87Bits v, X87Bits b)
@@ -281,20 +255,19 @@ void checkMemoryForms(X87Bits a, X87Bits b)
     const uint64_t d = hardToDouble(b);
     // The raw bits too, so that a signalling NaN reaches memory (b's store is always quiet).
     const uint32_t rawFloat = static_cast<uint32_t>(b.significand >> 32);
-    for (size_t o = 0; o < memoryNames.size(); ++o) {
+    for (size_t o = 0; o < memoryOperations; ++o) {
         const auto operation = static_cast<MemoryOperation>(o);
+        const BinaryCase& c = binaryCases[o];
         for (const uint32_t m : {f, rawFloat}) {
             if (!(isNaN(a) && isSignallingBinaryNaN(m, 23))) {
-                check(memoryNames[o], a, softFromFloat(bitCast<float>(m)),
-                      softWithMemory(operation, a, softFromFloat(bitCast<float>(m))),
-                      hardWithFloat(operation, a, bitCast<float>(m)));
+                const X87Bits loaded = softFromFloat(bitCast<float>(m));
+                check(c.name, a, loaded, c.soft(a, loaded), hardWithFloat(operation, a, bitCast<float>(m)));
             }
         }
         for (const uint64_t m : {d, b.significand}) {
             if (!(isNaN(a) && isSignallingBinaryNaN(m, 52))) {
-                check(memoryNames[o], a, softFromDouble(bitCast<double>(m)),
-                      softWithMemory(operation, a, softFromDouble(bitCast<double>(m))),
-                      hardWithDouble(operation, a, bitCast<double>(m)));
+                const X87Bits loaded = softFromDouble(bitCast<double>(m));
+                check(c.name, a, loaded, c.soft(a, loaded), hardWithDouble(operation, a, bitCast<double>(m)));
             }
         }
     }

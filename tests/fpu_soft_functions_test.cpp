@@ -4,7 +4,6 @@
 // answers and its error bound.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -289,17 +288,13 @@ TEST(SoftFunctions, ArgumentsNearestMultiplesOfHalfPi)
 {
     const auto cases = readX87File<1>(std::string(KRADULF6_TEST_DATA) + "/reduction_cases.bin.gz");
     ASSERT_GT(cases.size(), 10000u);
-    int wrong = 0;
+    Mismatches mismatches;
     for (const auto& [x] : cases) {
         for (const Function f : {Function::sin, Function::cos}) {
-            const X87Bits got = soft(f, x, {});
-            const X87Bits expected = oracle(f, x, {});
-            if (!(got == expected) && ++wrong <= 10) {
-                ADD_FAILURE() << call(f, x, {}) << " = " << hexOf(got) << ", exact cut " << hexOf(expected);
-            }
+            mismatches.check(f, x, {});
         }
     }
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(mismatches.count, 0);
 }
 
 bool fastDecides(const FastStep& s)
@@ -321,20 +316,30 @@ TEST(SoftFunctions, CosinesJustAboveAGridPointTakeTheExactPath)
     }
 }
 
+// Of `count` random arguments of f, those that reach its two paths: check(x, y, a, b), a and b the
+// operands read.
+template <typename Check>
+void forArgumentsReachingThePaths(Random& random, Function f, int count, Check check)
+{
+    for (int i = 0; i < count; ++i) {
+        const auto [x, y] = randomArguments(f, random);
+        const Operand a = readOperand(x);
+        const Operand b = readOperand(y);
+        if (reachesThePaths(f, a, b)) {
+            check(x, y, a, b);
+        }
+    }
+}
+
 // The exact path on its own, from its first precision, for random arguments of each function.
 TEST(SoftPaths, TheExactPathAloneGivesTheExactCut)
 {
     Random random(7);
     for (const Function f : allFunctions) {
-        for (int i = 0; i < 20000; ++i) {
-            const auto [x, y] = randomArguments(f, random);
-            const Operand a = readOperand(x);
-            const Operand b = readOperand(y);
-            if (reachesThePaths(f, a, b)) {
-                EXPECT_EQ(hexOf(exactCut([&](int64_t bits) { return exactStep(f, a, b, bits); })), hexOf(oracle(f, x, y)))
-                    << call(f, x, y);
-            }
-        }
+        forArgumentsReachingThePaths(random, f, 20000, [&](X87Bits x, X87Bits y, const Operand& a, const Operand& b) {
+            EXPECT_EQ(hexOf(exactCut([&](int64_t bits) { return exactStep(f, a, b, bits); })), hexOf(oracle(f, x, y)))
+                << call(f, x, y);
+        });
     }
 }
 
@@ -343,7 +348,7 @@ TEST(SoftPaths, TheExactPathAloneGivesTheExactCut)
 double unitsFrom(Function f, X87Bits x, X87Bits y, const uint64_t* mantissa, int limbs, int64_t exponent,
                  bool isNegative)
 {
-    return unitsFromExact(oracleFunction(f), x, y, isNegative, mantissa, limbs, exponent, 64L * limbs + 200);
+    return unitsFromExact(f, x, y, isNegative, mantissa, limbs, exponent, 64L * limbs + 200);
 }
 
 TEST(SoftPaths, TheFastPathsErrorBoundsHold)
@@ -351,13 +356,7 @@ TEST(SoftPaths, TheFastPathsErrorBoundsHold)
     Random random(11);
     for (const Function f : allFunctions) {
         double largestShare = 0;
-        for (int i = 0; i < 20000; ++i) {
-            const auto [x, y] = randomArguments(f, random);
-            const Operand a = readOperand(x);
-            const Operand b = readOperand(y);
-            if (!reachesThePaths(f, a, b)) {
-                continue;
-            }
+        forArgumentsReachingThePaths(random, f, 20000, [&](X87Bits x, X87Bits y, const Operand& a, const Operand& b) {
             const FastStep s = fastStep(f, a, b);
             if (const Approximation* p = std::get_if<Approximation>(&s)) {
                 const uint64_t limbs[2] = {low64(p->mantissa), high64(p->mantissa)};
@@ -365,7 +364,7 @@ TEST(SoftPaths, TheFastPathsErrorBoundsHold)
                 EXPECT_LE(units, static_cast<double>(p->error)) << call(f, x, y);
                 largestShare = std::max(largestShare, units / static_cast<double>(p->error));
             }
-        }
+        });
         std::printf("fast %s: at most %.3f of the error bound\n", nameOf(f), largestShare);
     }
 }
@@ -375,13 +374,7 @@ TEST(SoftPaths, TheExactPathsErrorBoundsHold)
     Random random(13);
     for (const Function f : allFunctions) {
         double largestShare = 0;
-        for (int i = 0; i < 300; ++i) {
-            const auto [x, y] = randomArguments(f, random);
-            const Operand a = readOperand(x);
-            const Operand b = readOperand(y);
-            if (!reachesThePaths(f, a, b)) {
-                continue;
-            }
+        forArgumentsReachingThePaths(random, f, 300, [&](X87Bits x, X87Bits y, const Operand& a, const Operand& b) {
             for (const int64_t bits : {256, 1024}) {
                 const ExactStep s = exactStep(f, a, b, bits);
                 if (const ExactApproximation* p = std::get_if<ExactApproximation>(&s)) {
@@ -391,7 +384,7 @@ TEST(SoftPaths, TheExactPathsErrorBoundsHold)
                     largestShare = std::max(largestShare, units / static_cast<double>(p->error));
                 }
             }
-        }
+        });
         std::printf("exact %s: at most %.3f of the error bound\n", nameOf(f), largestShare);
     }
 }

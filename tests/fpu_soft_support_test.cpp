@@ -54,6 +54,9 @@ TEST(SoftTables, TheExactPathsConstantsAgreeWithTheTables)
     EXPECT_TRUE(within(log2eScaled(127), naturalOf(log2eQ127), 2));
 }
 
+// The digits of the divisions' hard cases: the smallest, half the base and the digit below it, the largest.
+constexpr uint64_t digits[] = {0, 1, 2, (uint64_t{1} << 63) - 1, uint64_t{1} << 63, ~uint64_t{0}};
+
 Natural randomNatural(std::mt19937_64& random, size_t limbs)
 {
     Natural n;
@@ -78,7 +81,6 @@ bool isFloorQuotient(const Natural& q, const Natural& a, const Natural& b)
 // correction by the divisor's second digit (the long division adds the divisor back for them).
 TEST(SoftTables, TheExactPathsLongDivisionIsExact)
 {
-    constexpr uint64_t digits[] = {0, 1, 2, (uint64_t{1} << 63) - 1, uint64_t{1} << 63, ~uint64_t{0}};
     for (const uint64_t a0 : digits) {
         for (const uint64_t a1 : digits) {
             for (const uint64_t a2 : digits) {
@@ -113,13 +115,10 @@ TEST(SoftTables, TheExactPathsLongDivisionIsExact)
     }
 }
 
-}  // namespace
-
 // The fast path's quotient of fractions floor(a 2^128 / d), a < d, d >= 2^127, against the long
 // division, for the same kind of digits and at random.
 TEST(SoftTables, TheFastPathsDivisionIsExact)
 {
-    constexpr uint64_t digits[] = {0, 1, 2, (uint64_t{1} << 63) - 1, uint64_t{1} << 63, ~uint64_t{0}};
     std::mt19937_64 random(5);
     const auto check = [](u128 a, u128 d) {
         const Natural exact = divide(shiftLeft(naturalOf(a), 128), naturalOf(d));
@@ -145,3 +144,5 @@ TEST(SoftTables, TheFastPathsDivisionIsExact)
         check(a, d);
     }
 }
+
+}  // namespace

@@ -6,22 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstdio>
 #include <random>
-#include <string>
 #include <vector>
 
 #include "fpu/soft_extended.h"
+#include "tests/x87_hex.h"
 #include "tests/x87_instructions.h"
 
 namespace {
-
-std::string hex(X87Bits v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%04x:%016llx", v.signExponent, static_cast<unsigned long long>(v.significand));
-    return text;
-}
 
 // The x87 under the intro's control word while a test runs (the soft build never loads it).
 class SoftX87 : public testing::Test {
@@ -169,18 +161,18 @@ TEST_F(SoftX87, ArithmeticOnEveryPairOfSpecialValues)
     for (const BinaryCase& c : binaryCases) {
         for (const X87Bits a : values) {
             for (const X87Bits b : values) {
-                ASSERT_EQ(hex(c.soft(a, b)), hex(c.hard(a, b))) << c.name << " " << hex(a) << " " << hex(b);
+                ASSERT_EQ(hexOf(c.soft(a, b)), hexOf(c.hard(a, b))) << c.name << " " << hexOf(a) << " " << hexOf(b);
             }
         }
     }
     for (const UnaryCase& c : unaryCases) {
         for (const X87Bits a : values) {
-            ASSERT_EQ(hex(c.soft(a)), hex(c.hard(a))) << c.name << " " << hex(a);
+            ASSERT_EQ(hexOf(c.soft(a)), hexOf(c.hard(a))) << c.name << " " << hexOf(a);
         }
     }
     for (const X87Bits a : values) {
         for (const X87Bits b : values) {
-            ASSERT_EQ(softCompare(a, b), hardCompare(a, b)) << hex(a) << " " << hex(b);
+            ASSERT_EQ(softCompare(a, b), hardCompare(a, b)) << hexOf(a) << " " << hexOf(b);
         }
     }
 }
@@ -192,11 +184,11 @@ TEST_F(SoftX87, ArithmeticOnRandomOperands)
         const X87Bits a = operands.any();
         const X87Bits b = operands.near(a);
         for (const BinaryCase& c : binaryCases) {
-            ASSERT_EQ(hex(c.soft(a, b)), hex(c.hard(a, b))) << c.name << " " << hex(a) << " " << hex(b);
+            ASSERT_EQ(hexOf(c.soft(a, b)), hexOf(c.hard(a, b))) << c.name << " " << hexOf(a) << " " << hexOf(b);
         }
-        ASSERT_EQ(softCompare(a, b), hardCompare(a, b)) << hex(a) << " " << hex(b);
+        ASSERT_EQ(softCompare(a, b), hardCompare(a, b)) << hexOf(a) << " " << hexOf(b);
         for (const UnaryCase& c : unaryCases) {
-            ASSERT_EQ(hex(c.soft(a)), hex(c.hard(a))) << c.name << " " << hex(a);
+            ASSERT_EQ(hexOf(c.soft(a)), hexOf(c.hard(a))) << c.name << " " << hexOf(a);
         }
     }
 }
@@ -210,7 +202,7 @@ TEST_F(SoftX87, ScaleByWholeNumbers)
         const X87Bits a = i < static_cast<int>(values.size()) ? values[static_cast<size_t>(i)] : operands.any();
         const int32_t n = static_cast<int32_t>(operands.below(2 * 16500)) - 16500;
         const X87Bits scale = i % 50 == 0 ? operands.any() : softFromInt32(i % 7 == 0 ? n * 4 : n);
-        ASSERT_EQ(hex(softScale(a, scale)), hex(hardScale(a, scale))) << hex(a) << " " << hex(scale);
+        ASSERT_EQ(hexOf(softScale(a, scale)), hexOf(hardScale(a, scale))) << hexOf(a) << " " << hexOf(scale);
     }
 }
 
@@ -229,10 +221,10 @@ TEST_F(SoftX87, ConversionsToIntegersFloatsAndDoubles)
                                               static_cast<uint16_t>(sign | (centre - 30 + static_cast<int32_t>(operands.below(60))))});
     }
     for (const X87Bits a : values) {
-        ASSERT_EQ(softTruncToInt32(a), hardTruncToInt32(a)) << hex(a);
-        ASSERT_EQ(softTruncToInt64(a), hardTruncToInt64(a)) << hex(a);
-        ASSERT_EQ(std::bit_cast<uint32_t>(softToFloat(a)), hardToFloat(a)) << hex(a);
-        ASSERT_EQ(std::bit_cast<uint64_t>(softToDouble(a)), hardToDouble(a)) << hex(a);
+        ASSERT_EQ(softTruncToInt32(a), hardTruncToInt32(a)) << hexOf(a);
+        ASSERT_EQ(softTruncToInt64(a), hardTruncToInt64(a)) << hexOf(a);
+        ASSERT_EQ(std::bit_cast<uint32_t>(softToFloat(a)), hardToFloat(a)) << hexOf(a);
+        ASSERT_EQ(std::bit_cast<uint64_t>(softToDouble(a)), hardToDouble(a)) << hexOf(a);
     }
 }
 
@@ -249,11 +241,11 @@ TEST_F(SoftX87, ConversionsFromIntegersFloatsAndDoubles)
     }
     for (const uint64_t p : patterns) {
         const auto f = static_cast<uint32_t>(p);
-        ASSERT_EQ(hex(softFromFloat(std::bit_cast<float>(f))), hex(hardFromFloat(f))) << std::hex << f;
-        ASSERT_EQ(hex(softFromDouble(std::bit_cast<double>(p))), hex(hardFromDouble(p))) << std::hex << p;
+        ASSERT_EQ(hexOf(softFromFloat(std::bit_cast<float>(f))), hexOf(hardFromFloat(f))) << std::hex << f;
+        ASSERT_EQ(hexOf(softFromDouble(std::bit_cast<double>(p))), hexOf(hardFromDouble(p))) << std::hex << p;
         const auto n = static_cast<int64_t>(p);
-        ASSERT_EQ(hex(softFromInt64(n)), hex(hardFromInt64(n))) << n;
-        ASSERT_EQ(hex(softFromInt32(static_cast<int32_t>(n))), hex(hardFromInt32(static_cast<int32_t>(n)))) << n;
+        ASSERT_EQ(hexOf(softFromInt64(n)), hexOf(hardFromInt64(n))) << n;
+        ASSERT_EQ(hexOf(softFromInt32(static_cast<int32_t>(n))), hexOf(hardFromInt32(static_cast<int32_t>(n)))) << n;
     }
 }
 
@@ -261,9 +253,9 @@ TEST_F(SoftX87, ConversionsFromIntegersFloatsAndDoubles)
 TEST_F(SoftX87, SoftExtendedIsTheSameArithmetic)
 {
     const SoftExtended third = SoftExtended{1} / 3;
-    EXPECT_EQ(hex(third.bits), hex(hardDivide(softFromInt32(1), softFromInt32(3))));
+    EXPECT_EQ(hexOf(third.bits), hexOf(hardDivide(softFromInt32(1), softFromInt32(3))));
     EXPECT_LT(third * 3, SoftExtended{1.0});  // cut toward zero at every step
-    EXPECT_EQ(hex((SoftExtended{0.1f} - SoftExtended{0.1f}).bits), hex(softFromInt32(0)));  // +0
+    EXPECT_EQ(hexOf((SoftExtended{0.1f} - SoftExtended{0.1f}).bits), hexOf(softFromInt32(0)));  // +0
     const SoftExtended nan = SoftExtended{0.0} / 0.0;
     EXPECT_FALSE(nan == nan);
     EXPECT_TRUE(nan != nan);

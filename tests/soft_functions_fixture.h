@@ -13,8 +13,6 @@
 #include "tests/soft_arguments.h"
 #include "tests/soft_oracle.h"
 
-enum class Function { sin, cos, atan2, yl2x, exp2m1 };
-
 inline constexpr Function allFunctions[] = {Function::sin, Function::cos, Function::atan2, Function::yl2x,
                                             Function::exp2m1};
 
@@ -115,13 +113,6 @@ inline ExactStep exactStep(Function f, const Operand& a, const Operand& b, int64
         return exp2m1ExactStep(a, bits);
     }
     return X87Bits{};
-}
-
-inline OracleFunction oracleFunction(Function f)
-{
-    constexpr OracleFunction functions[] = {OracleFunction::sin, OracleFunction::cos, OracleFunction::atan2,
-                                            OracleFunction::yl2x, OracleFunction::exp2m1};
-    return functions[static_cast<int>(f)];
 }
 
 // Random arguments of a function, as the instruction takes them.

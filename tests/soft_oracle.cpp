@@ -6,8 +6,6 @@
 #include <gmp.h>
 #include <mpfr.h>
 
-#include <cstdio>
-
 namespace {
 
 constexpr long normalFloor = -16382;  // 2^-16382, the smallest normal value
@@ -164,7 +162,7 @@ X87Bits oracleYl2x(X87Bits x, X87Bits y)
     }
 }
 
-double unitsFromExact(OracleFunction f, X87Bits first, X87Bits second, bool negative, const uint64_t* mantissa,
+double unitsFromExact(Function f, X87Bits first, X87Bits second, bool negative, const uint64_t* mantissa,
                       int limbs, int64_t exponent, long precision)
 {
     Number a(64);
@@ -173,20 +171,20 @@ double unitsFromExact(OracleFunction f, X87Bits first, X87Bits second, bool nega
     setX87(b.v, second);
     Number exact(precision);
     switch (f) {
-    case OracleFunction::sin:
+    case Function::sin:
         mpfr_sin(exact.v, a.v, MPFR_RNDN);
         break;
-    case OracleFunction::cos:
+    case Function::cos:
         mpfr_cos(exact.v, a.v, MPFR_RNDN);
         break;
-    case OracleFunction::atan2:
+    case Function::atan2:
         mpfr_atan2(exact.v, a.v, b.v, MPFR_RNDN);
         break;
-    case OracleFunction::yl2x:
+    case Function::yl2x:
         mpfr_log2(exact.v, a.v, MPFR_RNDN);
         mpfr_mul(exact.v, exact.v, b.v, MPFR_RNDN);
         break;
-    case OracleFunction::exp2m1:
+    case Function::exp2m1:
         mpfr_exp2m1(exact.v, a.v, MPFR_RNDN);
         break;
     }
@@ -204,11 +202,4 @@ double unitsFromExact(OracleFunction f, X87Bits first, X87Bits second, bool nega
     mpfr_abs(difference.v, difference.v, MPFR_RNDN);
     mpfr_mul_2si(difference.v, difference.v, -static_cast<long>(exponent + 1 - 64L * limbs), MPFR_RNDN);
     return mpfr_get_d(difference.v, MPFR_RNDU);
-}
-
-std::string hexOf(X87Bits v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%04X:%016llX", v.signExponent, static_cast<unsigned long long>(v.significand));
-    return text;
 }

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "fpu/x87_bits.h"
+#include "tests/x87_hex.h"
+
+// The five functions, for those that take one by name (the tests' fixture, unitsFromExact).
+enum class Function { sin, cos, atan2, yl2x, exp2m1 };
 
 X87Bits oracleSin(X87Bits x);
 X87Bits oracleCos(X87Bits x);
@@ -25,9 +28,5 @@ X87Bits oracleHalfPiMultiple(uint32_t k);
 
 // How far an approximation mantissa * 2^(exponent - 127) (sign apart) lies from the function's exact
 // value, in units of 2^(exponent - 127), from MPFR at `precision` bits: for checking error bounds.
-enum class OracleFunction { sin, cos, atan2, yl2x, exp2m1 };
-double unitsFromExact(OracleFunction f, X87Bits first, X87Bits second, bool negative, const uint64_t* mantissa,
+double unitsFromExact(Function f, X87Bits first, X87Bits second, bool negative, const uint64_t* mantissa,
                       int limbs, int64_t exponent, long precision);
-
-// "0x3FFF:8000000000000000" for messages.
-std::string hexOf(X87Bits v);
