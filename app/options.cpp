@@ -69,10 +69,11 @@ struct OptionRow {
     ApplyOption apply;
 };
 
-// The presentation is shown by one backend: a second option choosing another one is refused.
+// The presentation is shown one way: a second option choosing another way is refused, --record and
+// --capture too, although both are the recorder's.
 std::string chooseBackend(ParseState& state, Backend backend, const char* option)
 {
-    if (state.backendOption != nullptr && state.result.config.backend != backend) {
+    if (state.backendOption != nullptr && std::strcmp(state.backendOption, option) != 0) {
         return std::string(state.backendOption) + " and " + option + " exclude each other";
     }
     state.backendOption = option;
@@ -96,9 +97,6 @@ const std::array optionTable = {
               [](ParseState& s, const char* value) {
                   if (*value == '\0') {
                       return std::string("--record needs a directory");
-                  }
-                  if (!s.result.config.captureFile.empty()) {
-                      return std::string("--capture and --record exclude each other");
                   }
                   s.result.config.recordDirectory = value;
                   return chooseBackend(s, Backend::recorder, "--record");
@@ -140,9 +138,6 @@ const std::array optionTable = {
               [](ParseState& s, const char* value) {
                   if (!captureFormatKnown(value)) {
                       return std::string("--capture needs a file name ending in .mkv, .mp4 or .webm");
-                  }
-                  if (!s.result.config.recordDirectory.empty()) {
-                      return std::string("--record and --capture exclude each other");
                   }
                   s.result.config.captureFile = value;
                   return chooseBackend(s, Backend::recorder, "--capture");

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "host/host.h"
 #include "platform/pc.h"
@@ -52,10 +53,18 @@ constexpr char backgroundReset[] = "\x1b]111\x1b\\";
 // device attributes, which every terminal answers after the others.
 constexpr char colourQuery[] = "\x1b]4;1;?\x1b\\";
 constexpr char startQueries[] = "\x1b]11;?\x1b\\\x1b[>0q\x1b[>c";
-constexpr char attributesRequest[] = "\x1b[c";
-// A frame ends with one of these, in turn: each is answered once everything before it is processed.
-constexpr char statusRequest[] = "\x1b[5n";
-constexpr char cursorRequest[] = "\x1b[6n";
+
+// What each request sends.  A frame ends with a status or a cursor request, in turn: each is answered
+// once everything before it is processed.
+constexpr std::string_view requestText(TerminalRequest kind)
+{
+    switch (kind) {
+    case TerminalRequest::status: return "\x1b[5n";
+    case TerminalRequest::cursor: return "\x1b[6n";
+    case TerminalRequest::attributes: break;
+    }
+    return "\x1b[c";
+}
 
 struct TerminalState {
     bool inputIsTerminal;
@@ -206,10 +215,11 @@ void readKeys()
     terminalInputIdle(terminal.input);
 }
 
-void ask(const char* request, size_t length, TerminalRequest kind)
+void ask(TerminalRequest kind)
 {
     terminalInputAsked(terminal.input, kind);
-    writeFully(STDOUT_FILENO, request, length);
+    const std::string_view text = requestText(kind);
+    writeFully(STDOUT_FILENO, text.data(), text.size());
 }
 
 // The mode for a terminal that does not answer the colour query: its COLORTERM says whether it takes
@@ -255,7 +265,7 @@ void sendStartQueries()
         writeFully(STDOUT_FILENO, colourQuery, sizeof colourQuery - 1);
     }
     writeFully(STDOUT_FILENO, startQueries, sizeof startQueries - 1);
-    ask(attributesRequest, sizeof attributesRequest - 1, TerminalRequest::attributes);
+    ask(TerminalRequest::attributes);
 }
 
 // The mode as far as it is known when the terminal is taken; for auto, takeStartAnswers decides.
@@ -300,7 +310,7 @@ bool terminalBusy()
     // Quiet for a while: were the answers lost?  The probe's answer comes after theirs, so whatever is
     // still in flight when it comes, was; a terminal that is only slow answers them first.
     if (now - std::max({terminal.heardNs, terminal.probeSentNs, terminal.requestSentNs}) >= probeAfterNs) {
-        ask(attributesRequest, sizeof attributesRequest - 1, TerminalRequest::attributes);
+        ask(TerminalRequest::attributes);
         terminal.probeSentNs = now;
     }
     return waited < busyTerminalNs;
@@ -398,10 +408,10 @@ void terminalFrameDone()
     // One write a frame, the request at its end.
     terminal.output.assign(bytes);
     if (!terminal.unanswered) {
-        const bool cursor = terminal.cursorNext;
-        terminal.cursorNext = !cursor;
-        terminal.output += cursor ? cursorRequest : statusRequest;
-        terminalInputAsked(terminal.input, cursor ? TerminalRequest::cursor : TerminalRequest::status);
+        const TerminalRequest kind = terminal.cursorNext ? TerminalRequest::cursor : TerminalRequest::status;
+        terminal.cursorNext = !terminal.cursorNext;
+        terminal.output += requestText(kind);
+        terminalInputAsked(terminal.input, kind);
         terminal.requestSentNs = monotonicNowNs();
     }
     writeFrame(terminal.output);
@@ -412,7 +422,7 @@ void terminalShutdown()
     // The answers to the last frames are read before the shell gets the terminal back; the probe's
     // answer comes after all of them, so it ends the wait at once when one was lost.
     if (terminal.input.waiting > 0 && !terminal.unanswered) {
-        ask(attributesRequest, sizeof attributesRequest - 1, TerminalRequest::attributes);
+        ask(TerminalRequest::attributes);
     }
     readInput(answerWaitMs, [] { return terminal.input.waiting == 0; });
     restoreTerminal();

@@ -72,13 +72,11 @@ struct Answerer {
                     scanned = at;
                     return out;
                 }
-                {
-                    ++answers;
-                    if (dropEvery > 0 && answers % dropEvery == 0) {
-                        ++dropped;
-                    } else {
-                        out += r.answer;
-                    }
+                ++answers;
+                if (dropEvery > 0 && answers % dropEvery == 0) {
+                    ++dropped;
+                } else {
+                    out += r.answer;
                 }
             }
         }
@@ -90,6 +88,22 @@ struct Answerer {
 inline bool writeAll(int fd, const std::string& bytes)
 {
     return bytes.empty() || write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+
+// Appends to `received` what the program has written so far, without waiting; false once it has ended
+// (the terminal side reads EIO).
+inline bool readWritten(int master, std::string& received)
+{
+    pollfd p{master, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) {
+        char bytes[65536];
+        const ssize_t n = read(master, bytes, sizeof bytes);
+        if (n <= 0) {
+            return false;
+        }
+        received.append(bytes, static_cast<size_t>(n));
+    }
+    return true;
 }
 
 // The program behind a terminal that answers at once, as it runs: when each frame came.
@@ -118,16 +132,7 @@ struct Show {
     // Reads and answers what has come; false once the program has ended.
     bool pump(const Clock::time_point now)
     {
-        pollfd p{master, POLLIN, 0};
-        while (poll(&p, 1, 0) > 0) {
-            char bytes[65536];
-            const ssize_t n = read(master, bytes, sizeof bytes);
-            if (n <= 0) {
-                return false;
-            }
-            received.append(bytes, static_cast<size_t>(n));
-        }
-        if (!writeAll(master, terminal.answer(received, received.size()))) {
+        if (!readWritten(master, received) || !writeAll(master, terminal.answer(received, received.size()))) {
             return false;
         }
         const size_t pictureAt = received.find(enterPicture);

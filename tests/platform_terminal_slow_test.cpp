@@ -39,17 +39,7 @@ TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
     Answerer terminal;
     size_t escapeAt = std::string::npos;  // how far it had got when Escape was typed
     while (received.find("dork!", processed > 8 ? processed - 8 : 0) == std::string::npos || processed < received.size()) {
-        pollfd p{master, POLLIN, 0};
-        bool gone = false;
-        while (poll(&p, 1, 0) > 0) {
-            char bytes[65536];
-            const ssize_t n = read(master, bytes, sizeof bytes);
-            if (n <= 0) {
-                gone = true;  // the program has ended (EIO)
-                break;
-            }
-            received.append(bytes, static_cast<size_t>(n));
-        }
+        const bool gone = !readWritten(master, received);
         processed = std::min(received.size(), processed + 1024);
         ASSERT_TRUE(writeAll(master, terminal.answer(received, processed)));
         if (escapeAt == std::string::npos && countOf(received.substr(0, processed), frameStart) >= 80) {
