@@ -26,7 +26,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from web_browser import browser, serve, status  # noqa: E402  the page tests' server and browser
+from web_browser import await_status, browser, serve, status  # noqa: E402  the page tests' server and browser
 
 # The files a browser loads for the page (the node recorder beside them is not one of them).
 PAGE_FILES = ("index.html", "page.css", "page.js", "audio-worklet.js", "kradulf6.js", "kradulf6.wasm")
@@ -34,13 +34,10 @@ SCENES_ORDER = 8  # the titles end as order 8 begins
 
 
 def wait_for(driver, predicate, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        s = status(driver)
-        if predicate(s):
-            return s
-        time.sleep(0.02)
-    sys.exit(f"web_bench: {what} did not happen within {seconds} s (status {status(driver)})")
+    s = await_status(driver, predicate, seconds, poll=0.02)
+    if s is None:
+        sys.exit(f"web_bench: {what} did not happen within {seconds} s (status {status(driver)})")
+    return s
 
 
 def percentile(values, fraction):

@@ -103,7 +103,7 @@ void ask(TerminalInput& in, TerminalRequest request)
     expected.requests[expected.count++] = request;
     const int answers = in.frameAnswers;
     terminalInputAsked(in, request);
-    if (!(queueOf(in) == expected) || in.frameAnswers != answers) {
+    if (queueOf(in) != expected || in.frameAnswers != answers) {
         fail();
     }
 }
@@ -437,7 +437,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             terminalInputIdle(byByte);
             const Recognised r = take(byByte);
             checkKey(findings, stream, position + length - 1, true, r.key);
-            if (r.colour || r.background || r.version || r.type || !(queueOf(byByte) == queue) ||
+            if (r.colour || r.background || r.version || r.type || queueOf(byByte) != queue ||
                 byByte.frameAnswers != answers || byByte.attributesAnswered != startUpAnswered) {
                 fail();  // a pause ends no answer
             }
@@ -447,7 +447,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (pause) {
             terminalInputIdle(inReads);
         }
-        if (!(take(inReads) == expected) || !sameState(inReads, byByte)) {
+        if (take(inReads) != expected || !sameState(inReads, byByte)) {
             fail();  // the cut of the reads changed what was recognised
         }
         position += length;

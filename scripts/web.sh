@@ -59,9 +59,10 @@ PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig cmake -S . -B "$build" \
 cmake --build "$build" -j "$JOBS" --target kradulf6-web kradulf6-record
 
 mkdir -p "$out"
-cp web/page/index.html web/page/page.css web/page/page.js web/page/audio-worklet.js "$out/"
-cp "$build/kradulf6.js" "$build/kradulf6.wasm" "$build/kradulf6-record.js" "$out/"
-echo "web.sh: the page is in $out/ ($(du -cb "$out"/index.html "$out"/page.* "$out"/audio-worklet.js "$out"/kradulf6.js "$out"/kradulf6.wasm | tail -n 1 | cut -f 1) bytes)"
+page=(index.html page.css page.js audio-worklet.js)
+cp "${page[@]/#/web/page/}" "$build/kradulf6.js" "$build/kradulf6.wasm" "$build/kradulf6-record.js" "$out/"
+# The size of what a browser loads: not the recorder.
+echo "web.sh: the page is in $out/ ($(du -cb "${page[@]/#/$out/}" "$out/kradulf6.js" "$out/kradulf6.wasm" | tail -n 1 | cut -f 1) bytes)"
 
 if $serve; then
   echo "web.sh: serving $out/ on http://127.0.0.1:$port/ (Ctrl-C ends it)"

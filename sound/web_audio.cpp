@@ -22,7 +22,6 @@ constexpr int64_t smallestPiece = 1024;   // 23 ms: fewer, larger messages to th
 
 struct WebAudio {
     MusicPlayer* player;
-    bool open;                   // the page has a running 44100 Hz AudioWorklet
     bool started;                // audioStart has run: the stream is being handed over
     int64_t handed;              // stream frames handed to the page since audioStart
     std::vector<int16_t> piece;  // the frames being handed over, stereo
@@ -59,8 +58,7 @@ void audioOpenAhead() {}
 bool audioOpen(MusicPlayer& player)
 {
     output.player = &player;
-    output.open = pageSoundAvailable() != 0;
-    return output.open;
+    return pageSoundAvailable() != 0;  // the page has a running 44100 Hz AudioWorklet
 }
 
 void audioStart()

@@ -1,12 +1,13 @@
 """web_browser.py — the web page in headless Chromium, for its tests (web_page_test.py), its benchmark
-(bench/web_bench.py) and its picture (scripts/web-screenshot.py): a local server for the site and
-Debian's chromium driven through chromium-driver and python3-selenium."""
+(bench/web_bench.py) and its picture (scripts/web-screenshot.py): a local server for the site,
+Debian's chromium driven through chromium-driver and python3-selenium, and the page's status read."""
 
 import functools
 import http.server
 import os
 import tempfile
 import threading
+import time
 
 
 # The site's files with WebAssembly's type (which the browser compiles as it streams in), no request log.
@@ -45,3 +46,14 @@ def browser(webdriver, Service, width=1280, height=1024):
 def status(driver):
     """The page's window.kradulf6.status(): phase, order, row, frames."""
     return driver.execute_script("return window.kradulf6.status()")
+
+
+def await_status(driver, predicate, seconds, poll=0.05):
+    """The page's status once PREDICATE holds of it, polled every POLL s; None when SECONDS pass first."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        s = status(driver)
+        if predicate(s):
+            return s
+        time.sleep(poll)
+    return None

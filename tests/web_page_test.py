@@ -21,7 +21,7 @@ import sys
 import tempfile
 import time
 
-from web_browser import browser, serve, status
+from web_browser import await_status, browser, serve, status
 
 SKIP = 77
 
@@ -39,13 +39,10 @@ def check(condition, what):
 
 
 def wait_for(driver, predicate, seconds, what):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        s = status(driver)
-        if predicate(s):
-            return s
-        time.sleep(0.05)
-    check(False, f"{what} within {seconds} s (status now {status(driver)})")
+    s = await_status(driver, predicate, seconds)
+    if s is None:
+        check(False, f"{what} within {seconds} s (status now {status(driver)})")
+    return s
 
 
 def console_text(driver):

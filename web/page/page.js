@@ -211,7 +211,6 @@
     context: null,
     node: null,
     ready: Promise.resolve(false),
-    running: false,
     report: { frame: 0, sample: 0, playing: false },  // the worklet's latest word
     pushed: 0,  // stream frames handed to the worklet since soundStart
     heard: 0,   // the last estimate given out: it never goes back
@@ -346,9 +345,11 @@
   // frame that gave the program the thread back to its next frame, in ms; the longest it kept the
   // thread while starting up; when the program was ready, the start was asked for and the first frame
   // of the show came (performance.now()).
+  // ---------------------------------------------------------------------------------------------
   const timing = { resumedAt: 0, work: [], startUpHold: 0, ready: null, startAsked: 0, firstFrame: 0 };
   const timingKept = 36000;
 
+  // ---------------------------------------------------------------------------------------------
   // Start: the gesture opens the sound, then the program's main() runs once its code is ready.
   // ---------------------------------------------------------------------------------------------
   let moduleReady;
