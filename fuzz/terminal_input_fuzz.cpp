@@ -21,8 +21,8 @@
 //   or the Escape key as anywhere else) and is not the answer's;
 // - what an answer stores (the background, the version, the terminal's type) is what its bytes say, and
 //   no more than the parser keeps of a sequence;
-// - the requests in flight: never fewer than none nor more than the ring holds, framesWaiting the status
-//   and cursor requests among them; a request asked joins the end, and pushes the oldest out of a full
+// - the requests in flight: never fewer than none nor more than the ring holds, terminalFramesWaiting
+//   the status and cursor requests among them; a request asked joins the end, and pushes the oldest out of a full
 //   ring; an answer takes off the oldest request of its kind and every older one (none of its kind), and
 //   counts in frameAnswers when it answers a frame; an answer nothing of its kind asked for, and
 //   everything else, leaves the queue alone.
@@ -87,7 +87,7 @@ Queue queueOf(const TerminalInput& in)
     for (size_t k = 0; k < q.count; ++k) {
         q.requests[k] = in.inFlight[(static_cast<size_t>(in.oldest) + k) % ring];
     }
-    if (in.framesWaiting != std::ranges::count_if(q.live(), isFrameRequest)) {
+    if (terminalFramesWaiting(in) != std::ranges::count_if(q.live(), isFrameRequest)) {
         fail();
     }
     return q;

@@ -298,7 +298,7 @@ void takeStartAnswers()
 bool terminalBusy()
 {
     TerminalInput& in = terminal.input;
-    if (terminal.unanswered || in.framesWaiting < framesInFlight) {
+    if (terminal.unanswered || terminalFramesWaiting(in) < framesInFlight) {
         return false;
     }
     const int64_t now = monotonicNowNs();

@@ -28,7 +28,6 @@ bool isFrameRequest(TerminalRequest request)
 
 void dropOldest(TerminalInput& in)
 {
-    in.framesWaiting -= isFrameRequest(in.inFlight[static_cast<size_t>(in.oldest)]) ? 1 : 0;
     in.oldest = (in.oldest + 1) % static_cast<int>(in.inFlight.size());
     --in.waiting;
 }
@@ -219,11 +218,19 @@ void terminalInputAsked(TerminalInput& in, TerminalRequest request)
     }
     in.inFlight[static_cast<size_t>((in.oldest + in.waiting) % ring)] = request;
     ++in.waiting;
-    in.framesWaiting += isFrameRequest(request) ? 1 : 0;
+}
+
+int terminalFramesWaiting(const TerminalInput& in)
+{
+    const auto ring = static_cast<int>(in.inFlight.size());
+    int frames = 0;
+    for (int i = 0; i < in.waiting; ++i) {
+        frames += isFrameRequest(in.inFlight[static_cast<size_t>((in.oldest + i) % ring)]) ? 1 : 0;
+    }
+    return frames;
 }
 
 void terminalInputForget(TerminalInput& in)
 {
     in.waiting = 0;
-    in.framesWaiting = 0;
 }

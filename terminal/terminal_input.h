@@ -30,7 +30,6 @@ struct TerminalInput {
     std::array<TerminalRequest, 16> inFlight{};
     int oldest = 0;
     int waiting = 0;          // requests in flight
-    int framesWaiting = 0;    // of them, status and cursor requests: frames not yet answered
     int frameAnswers = 0;     // answers to status and cursor requests since the start
     bool attributesAnswered = false;  // ESC [ ? ... c: the start-up queries are all answered
     bool colourAnswered = false;      // ESC ] 4 ; ...: the answer to an OSC 4 colour query
@@ -38,6 +37,9 @@ struct TerminalInput {
     std::string version;     // ESC P > | text ESC \: the terminal's name and version (XTVERSION)
     int terminalType = -1;   // ESC [ > type ; ... c: the first number of the secondary attributes
 };
+
+// Of the requests in flight, the status and cursor requests: the frames not yet answered.
+int terminalFramesWaiting(const TerminalInput& input);
 
 // What the answers say about the terminal.
 // tmux 3.3 or later: it keeps a palette per pane (OSC 4 and 104) and draws it for every client, but

@@ -177,7 +177,7 @@ TEST(TerminalInput, AnAnswerTakesItsRequestAndTheLostOnesBeforeIt)
         }
         terminalInputFeed(in, c.answers.data(), c.answers.size());
         EXPECT_EQ(in.waiting, c.waiting) << c.what;
-        EXPECT_EQ(in.framesWaiting, c.framesWaiting) << c.what;
+        EXPECT_EQ(terminalFramesWaiting(in), c.framesWaiting) << c.what;
         EXPECT_EQ(in.frameAnswers, c.frameAnswers) << c.what;
     }
     // The ring goes round: a long run of answered frames leaves nothing in flight.
