@@ -15,11 +15,6 @@ constexpr auto atanhCoefficients = oddReciprocals<9>();
 // tail below 2^-134.
 constexpr auto expCoefficients = reciprocalFactorials<14>();
 
-u128 squareQ128(u128 mantissa, int exponent)
-{
-    return shiftRight(multiplyHigh(mantissa, mantissa), -2 - 2 * exponent);
-}
-
 struct Signed {
     u128 magnitude;
     bool negative;

@@ -85,12 +85,6 @@ std::optional<Reduced> reduceLarge(uint64_t m, int32_t exponent)
 constexpr uint64_t sinError = 21;
 constexpr uint64_t cosError = 14;
 
-u128 squareQ128(u128 mantissa, int32_t exponent)
-{
-    // r^2 = mantissa^2 2^(2 exponent - 254) in units of 2^-128: (mantissa^2 / 2^128) >> (-2 - 2 exponent).
-    return shiftRight(multiplyHigh(mantissa, mantissa), -2 - 2 * exponent);
-}
-
 Approximation sinOfReduced(const Reduced& r, bool negative)
 {
     const u128 z = squareQ128(r.mantissa, r.exponent);
