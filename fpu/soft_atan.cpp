@@ -100,7 +100,7 @@ FastStep atan2FastStep(const Operand& y, const Operand& x)
 // angles made with pi/2 or pi, and the exact path where that is not enough.
 X87Bits softAtan2(X87Bits y, X87Bits x)
 {
-    if (const auto result = nanOrUnsupportedResult(y, x)) {
+    if (const auto result = softInvalidOrNaN(y, x)) {
         return *result;
     }
     const Operand b = readOperand(y);

@@ -2,6 +2,7 @@
 #include "fpu/soft_functions.h"
 #include "fpu/soft_paths.h"
 #include "fpu/soft_tables.h"
+#include "fpu/soft_x87.h"
 
 namespace {
 
@@ -181,7 +182,7 @@ FastStep exp2m1FastStep(const Operand& x)
 // rest), and the exact path where that is not enough.
 X87Bits softYl2x(X87Bits x, X87Bits y)
 {
-    if (const auto result = nanOrUnsupportedResult(x, y)) {
+    if (const auto result = softInvalidOrNaN(x, y)) {
         return *result;
     }
     const Operand a = readOperand(x);

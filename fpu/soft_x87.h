@@ -20,6 +20,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 
 #include "fpu/x87_bits.h"
 
@@ -64,6 +65,11 @@ X87Bits softSqrt(X87Bits a);
 X87Bits softRoundTowardZero(X87Bits a);
 // fscale: a * 2^trunc(b).
 X87Bits softScale(X87Bits a, X87Bits b);
+
+// What an operation on a and b gives when either is an unsupported encoding (the indefinite) or a NaN
+// (the one the rule above passes on); nothing when both are numbers.  The transcendental functions of
+// two operands begin with it too.
+std::optional<X87Bits> softInvalidOrNaN(X87Bits a, X87Bits b);
 
 // fld and fild: exact, a signalling NaN quieted (below).
 // fst to a float or a double: one cut toward zero from the extended value.  Out of line for every case;
