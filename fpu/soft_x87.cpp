@@ -95,12 +95,6 @@ X87Bits signedInfinity(bool negative)
     return {x87IntegerBit, static_cast<uint16_t>((negative ? x87SignBit : 0) | x87ExponentMask)};
 }
 
-int32_t leadingZeros128(SoftWide m)
-{
-    const auto high = static_cast<uint64_t>(m >> 64);
-    return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(m));
-}
-
 // An unpacked finite value as bits: normal, or denormal again when its exponent is below 1.
 X87Bits packed(const Unpacked& u)
 {
@@ -135,7 +129,7 @@ std::optional<X87Bits> softInvalidOrNaN(X87Bits a, X87Bits b)
 
 X87Bits softPack(bool negative, SoftWide m, int32_t e)
 {
-    const int32_t shift = leadingZeros128(m);
+    const int32_t shift = countlZero(m);
     m <<= shift;
     e -= shift;
     const auto sign = static_cast<uint16_t>(negative ? x87SignBit : 0);

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "fpu/fixed128.h"
 #include "fpu/x87_bits.h"
 
 // std::bit_cast, which the C++ library of Debian's emscripten does not have yet; the compilers' builtin
@@ -33,8 +34,8 @@ constexpr To bitCast(From v)
     return __builtin_bit_cast(To, v);
 }
 
-// -Wpedantic objects to the type name; __extension__ says it is meant.
-__extension__ typedef unsigned __int128 SoftWide;
+// The operations' wide intermediate: a significand with 64 more places below it.
+using SoftWide = u128;
 
 inline constexpr uint64_t x87LargestSignificand = ~uint64_t{0};
 inline constexpr uint16_t x87LargestExponent = 0x7FFE;
@@ -135,8 +136,7 @@ inline X87Bits softAdd(X87Bits a, X87Bits b)
     if (difference == 0) {
         return {0, 0};  // x - x is +0 when rounding toward zero
     }
-    const auto high = static_cast<uint64_t>(difference >> 64);
-    const int32_t leadingZeros = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(difference));
+    const int32_t leadingZeros = countlZero(difference);
     const int32_t e = exponentA + 1 - leadingZeros;
     if (e < 1) {
         return softPack(sign != 0, difference, exponentA + 1);
