@@ -106,7 +106,7 @@ X87Bits softAtan2(X87Bits y, X87Bits x)
     const Operand b = readOperand(y);
     const Operand a = readOperand(x);
     // The angles of the axes and of infinity, cut toward zero: pi, pi/2, pi/4, 3pi/4.
-    constexpr uint64_t piSignificand = 0xC90FDAA22168C234;  // pi, pi/2 and pi/4 share it
+    constexpr uint64_t piSignificand = high64(halfPiQ127);  // pi, pi/2 and pi/4 share it
     constexpr X87Bits pi{piSignificand, x87ExponentBias + 1};
     constexpr X87Bits halfPi{piSignificand, x87ExponentBias};
     constexpr X87Bits quarterPi{piSignificand, x87ExponentBias - 1};

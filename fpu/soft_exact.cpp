@@ -221,7 +221,6 @@ ExactStep atan2ExactStep(const Operand& y, const Operand& x, int64_t bits)
 //   y is exact, so y log2 x has log2 x's relative error.
 ExactStep yl2xExactStep(const Operand& x, const Operand& y, int64_t bits)
 {
-    constexpr uint64_t sqrt2Significand = 13043817825332782212u;  // floor(sqrt(2) 2^63)
     const bool upper = x.significand > sqrt2Significand;
     const int64_t k = x.exponent + (upper ? 1 : 0);
     const u128 one = upper ? u128{1} << 64 : u128{1} << 63;

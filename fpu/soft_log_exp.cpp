@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr uint64_t sqrt2Significand = 13043817825332782212u;  // floor(sqrt(2) 2^63)
-
 // 1/(2k + 1) for atanh s / s = H(w) = 1 + w/3 + w^2/5 + ..., w = s^2 <= 2^-15: nine terms leave a tail
 // below 2^-135 / 19.
 constexpr auto atanhCoefficients = oddReciprocals<9>();

@@ -9,9 +9,9 @@ namespace {
 
 constexpr auto reciprocalFactorial = reciprocalFactorials<33>();
 
-// floor(pi/4 * 2^64): |x| < pi/4 is |x| < 1/2, or |x| in [1/2, 1) with a significand up to this (pi/4
-// is irrational, so never equal).
-constexpr uint64_t quarterPiSignificand = 0xC90FDAA22168C234;
+// floor(pi/4 * 2^64), the top half of pi/2's table entry: |x| < pi/4 is |x| < 1/2, or |x| in [1/2, 1)
+// with a significand up to this (pi/4 is irrational, so never equal).
+constexpr uint64_t quarterPiSignificand = high64(halfPiQ127);
 
 // A reduced argument |r| <= pi/4 as mantissa * 2^(exponent - 127), bit 127 set, with x = (4j +
 // quadrant) pi/2 + r.
