@@ -63,6 +63,13 @@ constexpr u128 multiplyHigh(u128 a, u128 b)
     return multiplyFull(a, b).high;
 }
 
+// r^2 in Q0.128 for r = mantissa 2^(exponent - 127) below 1: mantissa^2 2^(2 exponent - 254), that
+// is (mantissa^2 / 2^128) >> (-2 - 2 exponent), less than one unit low for an exact r.
+constexpr u128 squareQ128(u128 mantissa, int exponent)
+{
+    return shiftRight(multiplyHigh(mantissa, mantissa), -2 - 2 * exponent);
+}
+
 // The top 128 bits of a nonzero product, normalized (bit 127 set), and how far the product's top bit
 // lies above bit 127: a * b = (result + t) * 2^shift with 0 <= t < 1.
 struct NormalizedProduct {

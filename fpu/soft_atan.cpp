@@ -11,7 +11,8 @@ namespace {
 constexpr auto atanCoefficients = oddReciprocals<10>();
 
 // atan u / u = A(w) in Q1.127 by Horner's rule (every partial sum positive), for w within 0.51 units
-// of 2^-127: each step within 1 + 1 + 0.51 p' + w e', at most 2.52 units; A >= 1 - w/3.
+// of 2^-127 (w = u^2 < 2^-14 by squareQ128: its floor, and twice u's relative error of 2^-127, within
+// 1.01 units of 2^-128): each step within 1 + 1 + 0.51 p' + w e', at most 2.52 units; A >= 1 - w/3.
 u128 atanOverU(u128 w)
 {
     u128 a = atanCoefficients[9];
@@ -19,13 +20,6 @@ u128 atanOverU(u128 w)
         a = atanCoefficients[static_cast<size_t>(k)] - multiplyHigh(w, a);
     }
     return a;
-}
-
-// w = u^2 in Q0.128 for u = mantissa 2^(exponent - 127) < 2^-7: its floor, and twice u's relative
-// error of 2^-127 on a value below 2^-14: within 1.01 units.
-u128 squareQ128(u128 mantissa, int exponent)
-{
-    return shiftRight(multiplyHigh(mantissa, mantissa), -2 - 2 * exponent);
 }
 
 }  // namespace
@@ -106,13 +100,13 @@ FastStep atan2FastStep(const Operand& y, const Operand& x)
 // angles made with pi/2 or pi, and the exact path where that is not enough.
 X87Bits softAtan2(X87Bits y, X87Bits x)
 {
-    if (const auto result = nanOrUnsupportedResult(y, x)) {
+    if (const auto result = softInvalidOrNaN(y, x)) {
         return *result;
     }
     const Operand b = readOperand(y);
     const Operand a = readOperand(x);
     // The angles of the axes and of infinity, cut toward zero: pi, pi/2, pi/4, 3pi/4.
-    constexpr uint64_t piSignificand = 0xC90FDAA22168C234;  // pi, pi/2 and pi/4 share it
+    constexpr uint64_t piSignificand = high64(halfPiQ127);  // pi, pi/2 and pi/4 share it
     constexpr X87Bits pi{piSignificand, x87ExponentBias + 1};
     constexpr X87Bits halfPi{piSignificand, x87ExponentBias};
     constexpr X87Bits quarterPi{piSignificand, x87ExponentBias - 1};

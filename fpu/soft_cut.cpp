@@ -108,39 +108,11 @@ std::optional<X87Bits> cutOf(const WideApproximation& a)
     return packFinite(a.negative, significand, static_cast<int32_t>(std::max<int64_t>(a.exponent, minNormalExponent)));
 }
 
-X87Bits quietNaN(X87Bits nan)
-{
-    return {nan.significand | x87QuietBit, nan.signExponent};
-}
-
-// Of two NaNs the x87 takes a quiet one over a signalling one, else the larger significand, and on a
-// tie the positive one.
-X87Bits quietNaNOf(X87Bits first, X87Bits second)
-{
-    const bool firstNaN = readOperand(first).kind == OperandKind::nan;
-    const bool secondNaN = readOperand(second).kind == OperandKind::nan;
-    if (!secondNaN) {
-        return quietNaN(first);
-    }
-    if (!firstNaN) {
-        return quietNaN(second);
-    }
-    const bool firstQuiet = (first.significand & x87QuietBit) != 0;
-    const bool secondQuiet = (second.significand & x87QuietBit) != 0;
-    if (firstQuiet != secondQuiet) {
-        return quietNaN(firstQuiet ? first : second);
-    }
-    if (first.significand != second.significand) {
-        return quietNaN(first.significand > second.significand ? first : second);
-    }
-    return quietNaN(withSign(first, x87SignOf(first) && x87SignOf(second)));
-}
-
 X87Bits nonFiniteResult(X87Bits x, const Operand& a, const NonFiniteResults& results)
 {
     switch (a.kind) {
     case OperandKind::nan:
-        return quietNaN(x);
+        return x87Quieted(x);
     case OperandKind::zero:
         return results.zero;
     case OperandKind::infinity:
@@ -150,19 +122,6 @@ X87Bits nonFiniteResult(X87Bits x, const Operand& a, const NonFiniteResults& res
         break;
     }
     return x87Indefinite;
-}
-
-std::optional<X87Bits> nanOrUnsupportedResult(X87Bits first, X87Bits second)
-{
-    const OperandKind a = readOperand(first).kind;
-    const OperandKind b = readOperand(second).kind;
-    if (a == OperandKind::unsupported || b == OperandKind::unsupported) {
-        return x87Indefinite;
-    }
-    if (a == OperandKind::nan || b == OperandKind::nan) {
-        return quietNaNOf(first, second);
-    }
-    return std::nullopt;
 }
 
 X87Bits stepTowardZero(const Operand& x)

@@ -71,10 +71,6 @@ constexpr X87Bits packFinite(bool negative, uint64_t significand, int32_t expone
     return {significand, static_cast<uint16_t>(biased | (negative ? x87SignBit : 0))};
 }
 
-// The quiet form of a NaN operand, and of two NaN operands (at least one a NaN) the one the x87 gives.
-X87Bits quietNaN(X87Bits nan);
-X87Bits quietNaNOf(X87Bits first, X87Bits second);
-
 // A one-operand function's result for an operand that is not finite: a NaN made quiet, an unsupported
 // encoding invalid, a zero and the infinities as the function gives them.
 struct NonFiniteResults {
@@ -83,9 +79,6 @@ struct NonFiniteResults {
     X87Bits negativeInfinity;
 };
 X87Bits nonFiniteResult(X87Bits x, const Operand& a, const NonFiniteResults& results);
-
-// A two-operand function's result when an operand is unsupported (invalid, before any NaN) or a NaN.
-std::optional<X87Bits> nanOrUnsupportedResult(X87Bits first, X87Bits second);
 
 // The next value toward zero of a finite operand (a zero for the smallest denormal).
 X87Bits stepTowardZero(const Operand& x);

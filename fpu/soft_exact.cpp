@@ -186,25 +186,22 @@ ExactStep atan2ExactStep(const Operand& y, const Operand& x, int64_t bits)
         angleScale = uScale - bits;
         error = 3 * k + 3;
     }
-    if (aboveHalf) {
-        const Natural atanU = toFixed(angle, angleScale, bits);
-        angle = subtract(piScaled(bits - 2), atanU);  // pi/4 - atan u
-        error = (error + 1) / 2 + 1 + 2;
+    // pi 2^(piBits - P) (pi, pi/2 or pi/4 in units of 2^-P) less the angle, in fixed point from then on.
+    const auto fromConstant = [&](int64_t piBits) {
+        const Natural a = fixed ? angle : toFixed(angle, angleScale, bits);
+        const uint64_t e = fixed ? error : (error + 1) / 2 + 1;
+        angle = subtract(piScaled(piBits), a);
+        error = e + 2;
         fixed = true;
+    };
+    if (aboveHalf) {
+        fromConstant(bits - 2);  // pi/4 - atan u
     }
     if (swap) {
-        const Natural a = fixed ? angle : toFixed(angle, angleScale, bits);
-        const uint64_t e = fixed ? error : (error + 1) / 2 + 1;
-        angle = subtract(piScaled(bits - 1), a);  // pi/2 - the angle
-        error = e + 2;
-        fixed = true;
+        fromConstant(bits - 1);  // pi/2 - the angle
     }
     if (x.negative) {
-        const Natural a = fixed ? angle : toFixed(angle, angleScale, bits);
-        const uint64_t e = fixed ? error : (error + 1) / 2 + 1;
-        angle = subtract(piScaled(bits), a);  // pi - the angle
-        error = e + 2;
-        fixed = true;
+        fromConstant(bits);  // pi - the angle
     }
     if (fixed) {
         return approximationOf(angle, -bits, relativeOver(error, 471), bits, y.negative);
@@ -224,7 +221,6 @@ ExactStep atan2ExactStep(const Operand& y, const Operand& x, int64_t bits)
 //   y is exact, so y log2 x has log2 x's relative error.
 ExactStep yl2xExactStep(const Operand& x, const Operand& y, int64_t bits)
 {
-    constexpr uint64_t sqrt2Significand = 13043817825332782212u;  // floor(sqrt(2) 2^63)
     const bool upper = x.significand > sqrt2Significand;
     const int64_t k = x.exponent + (upper ? 1 : 0);
     const u128 one = upper ? u128{1} << 64 : u128{1} << 63;

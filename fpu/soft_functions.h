@@ -10,8 +10,9 @@
 // mode, its long double or its libm.
 //
 // Special operands, as the x87 gives them (masked exceptions):
-//   - a NaN operand gives that NaN made quiet; of two NaNs the one with the larger significand (the
-//     first operand's on a tie), as the x87's rule for two NaN operands says;
+//   - a NaN operand gives that NaN made quiet; of two NaNs the one the arithmetic passes on
+//     (softInvalidOrNaN: a quiet one over a signalling one, then the larger significand, then the
+//     positive one);
 //   - an unsupported encoding (an unnormal, a pseudo-infinity, a pseudo-NaN) is an invalid operand and
 //     gives the indefinite x87Indefinite; a pseudo-denormal is read as the value it encodes;
 //   - an invalid operation gives x87Indefinite.

@@ -2,10 +2,9 @@
 #include "fpu/soft_functions.h"
 #include "fpu/soft_paths.h"
 #include "fpu/soft_tables.h"
+#include "fpu/soft_x87.h"
 
 namespace {
-
-constexpr uint64_t sqrt2Significand = 13043817825332782212u;  // floor(sqrt(2) 2^63)
 
 // 1/(2k + 1) for atanh s / s = H(w) = 1 + w/3 + w^2/5 + ..., w = s^2 <= 2^-15: nine terms leave a tail
 // below 2^-135 / 19.
@@ -14,11 +13,6 @@ constexpr auto atanhCoefficients = oddReciprocals<9>();
 // 1/(n + 1)! for expm1 w / w = E1(w) = 1 + w/2 + w^2/6 + ..., |w| <= 2^-7.5: thirteen terms leave a
 // tail below 2^-134.
 constexpr auto expCoefficients = reciprocalFactorials<14>();
-
-u128 squareQ128(u128 mantissa, int exponent)
-{
-    return shiftRight(multiplyHigh(mantissa, mantissa), -2 - 2 * exponent);
-}
 
 struct Signed {
     u128 magnitude;
@@ -186,7 +180,7 @@ FastStep exp2m1FastStep(const Operand& x)
 // rest), and the exact path where that is not enough.
 X87Bits softYl2x(X87Bits x, X87Bits y)
 {
-    if (const auto result = nanOrUnsupportedResult(x, y)) {
+    if (const auto result = softInvalidOrNaN(x, y)) {
         return *result;
     }
     const Operand a = readOperand(x);

@@ -23,6 +23,9 @@
 // which goes to the exact path directly.
 using FastStep = std::variant<std::monostate, X87Bits, Approximation>;
 
+// floor(sqrt(2) 2^63): both paths of fyl2x take x as m' 2^k with m' in [sqrt(2)/2, sqrt(2)).
+inline constexpr uint64_t sqrt2Significand = 13043817825332782212u;
+
 // For the operands each function's exact cases leave (the same as the exact steps' below).
 FastStep sinCosFastStep(const Operand& x, bool cosine);
 FastStep atan2FastStep(const Operand& y, const Operand& x);

@@ -9,9 +9,9 @@ namespace {
 
 constexpr auto reciprocalFactorial = reciprocalFactorials<33>();
 
-// floor(pi/4 * 2^64): |x| < pi/4 is |x| < 1/2, or |x| in [1/2, 1) with a significand up to this (pi/4
-// is irrational, so never equal).
-constexpr uint64_t quarterPiSignificand = 0xC90FDAA22168C234;
+// floor(pi/4 * 2^64), the top half of pi/2's table entry: |x| < pi/4 is |x| < 1/2, or |x| in [1/2, 1)
+// with a significand up to this (pi/4 is irrational, so never equal).
+constexpr uint64_t quarterPiSignificand = high64(halfPiQ127);
 
 // A reduced argument |r| <= pi/4 as mantissa * 2^(exponent - 127), bit 127 set, with x = (4j +
 // quadrant) pi/2 + r.
@@ -84,12 +84,6 @@ std::optional<Reduced> reduceLarge(uint64_t m, int32_t exponent)
 //   of the normalized mantissa: 21.  cos r in [0.707, 1) is C itself, doubled to normalize: 14.
 constexpr uint64_t sinError = 21;
 constexpr uint64_t cosError = 14;
-
-u128 squareQ128(u128 mantissa, int32_t exponent)
-{
-    // r^2 = mantissa^2 2^(2 exponent - 254) in units of 2^-128: (mantissa^2 / 2^128) >> (-2 - 2 exponent).
-    return shiftRight(multiplyHigh(mantissa, mantissa), -2 - 2 * exponent);
-}
 
 Approximation sinOfReduced(const Reduced& r, bool negative)
 {

@@ -55,16 +55,11 @@ bool isNaN(const Unpacked& u)
     return u.kind == Kind::nan;
 }
 
-X87Bits quieted(X87Bits v)
-{
-    return {v.significand | x87QuietBit, v.signExponent};
-}
-
 // The NaN that an operation on a and b passes on (at least one of them is a NaN).
 X87Bits propagatedNaN(X87Bits a, const Unpacked& ua, X87Bits b, const Unpacked& ub)
 {
     if (!(isNaN(ua) && isNaN(ub))) {
-        return quieted(isNaN(ua) ? a : b);
+        return x87Quieted(isNaN(ua) ? a : b);
     }
     const bool quietA = (a.significand & x87QuietBit) != 0;
     const bool quietB = (b.significand & x87QuietBit) != 0;
@@ -72,9 +67,9 @@ X87Bits propagatedNaN(X87Bits a, const Unpacked& ua, X87Bits b, const Unpacked& 
         return quietA ? a : b;
     }
     if (a.significand != b.significand) {
-        return quieted(a.significand > b.significand ? a : b);
+        return x87Quieted(a.significand > b.significand ? a : b);
     }
-    return quieted(ua.negative ? b : a);
+    return x87Quieted(ua.negative ? b : a);
 }
 
 // What an arithmetic instruction gives when an operand is one the x87 no longer supports (the
@@ -98,12 +93,6 @@ X87Bits signedZero(bool negative)
 X87Bits signedInfinity(bool negative)
 {
     return {x87IntegerBit, static_cast<uint16_t>((negative ? x87SignBit : 0) | x87ExponentMask)};
-}
-
-int32_t leadingZeros128(SoftWide m)
-{
-    const auto high = static_cast<uint64_t>(m >> 64);
-    return high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(m));
 }
 
 // An unpacked finite value as bits: normal, or denormal again when its exponent is below 1.
@@ -133,9 +122,14 @@ uint64_t wholeSquareRoot(SoftWide n)
 
 }  // namespace
 
+std::optional<X87Bits> softInvalidOrNaN(X87Bits a, X87Bits b)
+{
+    return invalidOrNaN(a, unpack(a), b, unpack(b));
+}
+
 X87Bits softPack(bool negative, SoftWide m, int32_t e)
 {
-    const int32_t shift = leadingZeros128(m);
+    const int32_t shift = countlZero(m);
     m <<= shift;
     e -= shift;
     const auto sign = static_cast<uint16_t>(negative ? x87SignBit : 0);
@@ -263,7 +257,7 @@ X87Bits softSqrt(X87Bits a)
     const Unpacked ua = unpack(a);
     switch (ua.kind) {
     case Kind::invalid: return x87Indefinite;
-    case Kind::nan: return quieted(a);
+    case Kind::nan: return x87Quieted(a);
     case Kind::zero: return a;  // sqrt(-0) is -0
     case Kind::infinity: return ua.negative ? x87Indefinite : a;
     case Kind::finite: break;
@@ -284,7 +278,7 @@ X87Bits softRoundTowardZero(X87Bits a)
     const Unpacked ua = unpack(a);
     switch (ua.kind) {
     case Kind::invalid: return x87Indefinite;
-    case Kind::nan: return quieted(a);
+    case Kind::nan: return x87Quieted(a);
     case Kind::zero:
     case Kind::infinity: return a;
     case Kind::finite: break;

@@ -20,7 +20,9 @@
 
 #include <bit>
 #include <cstdint>
+#include <optional>
 
+#include "fpu/fixed128.h"
 #include "fpu/x87_bits.h"
 
 // std::bit_cast, which the C++ library of Debian's emscripten does not have yet; the compilers' builtin
@@ -32,8 +34,8 @@ constexpr To bitCast(From v)
     return __builtin_bit_cast(To, v);
 }
 
-// -Wpedantic objects to the type name; __extension__ says it is meant.
-__extension__ typedef unsigned __int128 SoftWide;
+// The operations' wide intermediate: a significand with 64 more places below it.
+using SoftWide = u128;
 
 inline constexpr uint64_t x87LargestSignificand = ~uint64_t{0};
 inline constexpr uint16_t x87LargestExponent = 0x7FFE;
@@ -64,6 +66,11 @@ X87Bits softSqrt(X87Bits a);
 X87Bits softRoundTowardZero(X87Bits a);
 // fscale: a * 2^trunc(b).
 X87Bits softScale(X87Bits a, X87Bits b);
+
+// What an operation on a and b gives when either is an unsupported encoding (the indefinite) or a NaN
+// (the one the rule above passes on); nothing when both are numbers.  The transcendental functions of
+// two operands begin with it too.
+std::optional<X87Bits> softInvalidOrNaN(X87Bits a, X87Bits b);
 
 // fld and fild: exact, a signalling NaN quieted (below).
 // fst to a float or a double: one cut toward zero from the extended value.  Out of line for every case;
@@ -129,8 +136,7 @@ inline X87Bits softAdd(X87Bits a, X87Bits b)
     if (difference == 0) {
         return {0, 0};  // x - x is +0 when rounding toward zero
     }
-    const auto high = static_cast<uint64_t>(difference >> 64);
-    const int32_t leadingZeros = high != 0 ? std::countl_zero(high) : 64 + std::countl_zero(static_cast<uint64_t>(difference));
+    const int32_t leadingZeros = countlZero(difference);
     const int32_t e = exponentA + 1 - leadingZeros;
     if (e < 1) {
         return softPack(sign != 0, difference, exponentA + 1);

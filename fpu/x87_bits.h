@@ -24,6 +24,12 @@ inline constexpr uint64_t x87QuietBit = uint64_t{1} << 62;
 // The "real indefinite": the quiet NaN the x87 returns for an invalid operation.
 inline constexpr X87Bits x87Indefinite{x87IntegerBit | x87QuietBit, 0xFFFF};
 
+// A NaN made quiet, as every operation passes one on.
+constexpr X87Bits x87Quieted(X87Bits nan)
+{
+    return {nan.significand | x87QuietBit, nan.signExponent};
+}
+
 constexpr bool x87SignOf(X87Bits v)
 {
     return (v.signExponent & x87SignBit) != 0;
