@@ -100,6 +100,7 @@ int main(int argc, char** argv)
     cases.erase(std::unique(cases.begin(), cases.end(),
                             [](const Case& p, const Case& c) { return p.exponent == c.exponent && p.significand == c.significand; }),
                 cases.end());
+    bool written = true;
     for (const Case& c : cases) {
         unsigned char record[10];
         for (int i = 0; i < 8; ++i) {
@@ -108,9 +109,15 @@ int main(int argc, char** argv)
         const auto biased = static_cast<uint16_t>(c.exponent + 16383);
         record[8] = static_cast<unsigned char>(biased);
         record[9] = static_cast<unsigned char>(biased >> 8);
-        gzwrite(out, record, sizeof record);
+        if (gzwrite(out, record, sizeof record) != static_cast<int>(sizeof record)) {
+            written = false;
+        }
     }
-    gzclose(out);
+    // A full disk shows only here: gzip's buffer reaches the file at the close.
+    if (gzclose(out) != Z_OK || !written) {
+        std::fprintf(stderr, "reduction_cases: cannot write %s\n", argv[1]);
+        return 1;
+    }
 
     std::sort(cases.begin(), cases.end(), [](const Case& p, const Case& c) { return p.nearness > c.nearness; });
     std::printf("%zu arguments; the nearest to a multiple of pi/2 (|x 2/pi - n| = 2^-k):\n", cases.size());
