@@ -2,10 +2,6 @@
 // The same in every build: the native program, and in the web build the page's program and the
 // recorder that node runs, where what WebAssembly cannot do (the terminal, the window, signals) is not
 // built and is refused.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 
 #include "app/options.h"
@@ -21,22 +17,6 @@
 
 namespace {
 
-// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed, so that no file the program opens
-// later takes one of their numbers (and the console's lines land in it).
-void claimStandardDescriptors()
-{
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
-            continue;
-        }
-        // open() takes the lowest free number, which is this one (the lower ones are open by now).
-        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (opened != fd && opened >= 0) {
-            close(opened);
-        }
-    }
-}
-
 // The hooks of the backend the command line chose: the one place that knows every display.  Each build
 // has its own (the command line refuses the others).
 const BackendHooks& hooksOf(Backend backend)
@@ -44,7 +24,7 @@ const BackendHooks& hooksOf(Backend backend)
     static constexpr BackendHooks headless{};  // the tests' machine: nothing is shown and nothing sounds
     switch (backend) {
     case Backend::terminal:
-        if constexpr (!hostWebAssembly) {
+        if constexpr (!hostWebAssembly && !hostWindows) {
             return terminalBackend;
         }
         break;

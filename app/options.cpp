@@ -302,7 +302,8 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     longOptions.push_back({nullptr, 0, nullptr, 0});
 
     ParseState state;
-    state.result.config.backend = hostWebAssembly ? Backend::web : Backend::terminal;
+    // Windows' console answers none of the terminal's requests: there the window is the default.
+    state.result.config.backend = hostWebAssembly ? Backend::web : hostWindows ? Backend::window : Backend::terminal;
     // getopt keeps its place in globals: optind 0 starts it afresh.  "+" stops at the first operand
     // instead of permuting argv (so argv is only read), ":" reports a missing value apart.
     optind = 0;
@@ -315,13 +316,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         };
         const OptionRow* row = rowOf(c);
         const OptionRow* named = rowOf(optopt);  // the option a ':' or '?' is about, if it is one of ours
-        if (c == ':' && named != nullptr) {
-            return refuse(std::string("--") + named->name + " needs " + named->valueNeeded);
+        // A value given to an option that takes none is '?' in glibc and ':' in MinGW's getopt: the
+        // option's own row tells the two refusals apart.
+        if (row == nullptr && named != nullptr) {
+            if (named->valueNeeded != nullptr) {
+                return refuse(std::string("--") + named->name + " needs " + named->valueNeeded);
+            }
+            return refuse(std::string("--") + named->name + " takes no value");
         }
         if (row == nullptr) {
-            if (named != nullptr) {
-                return refuse(std::string("--") + named->name + " takes no value");
-            }
             if (optopt > 0 && optopt < firstOptionCode) {
                 const char option[] = {'-', static_cast<char>(optopt), '\0'};
                 return refuse("unknown option " + shown(option));
@@ -366,6 +369,10 @@ std::string backendUnavailableReason(const PlatformConfig& config)
     };
     switch (config.backend) {
     case Backend::terminal: {
+        if (hostWindows) {
+            return "the terminal is not built on Windows, whose console answers none of its requests (use --window, "
+                   "or --record DIR)";
+        }
         if (isatty(STDOUT_FILENO) == 0) {
             return "standard output is not a terminal (to capture the presentation, use --capture FILE or --record DIR)";
         }
@@ -382,7 +389,8 @@ std::string backendUnavailableReason(const PlatformConfig& config)
         }
         // Without a display SDL falls back to drawing off screen, where nobody sees the window.  A video
         // driver the user chose is the user's business.
-        if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        // Windows always has its desktop.
+        if (!hostWindows && !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
             return "--window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set";
         }
         return {};
