@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "host/host.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ TEST(CommandLineParse, AcceptedLinesGiveTheirConfiguration)
         uint64_t frameLimit;
     };
     for (const Case& c : std::vector<Case>{
-             {"", Backend::terminal, 60, 4800},
+             // Windows' console answers none of the terminal's requests: there the window is the default.
+             {"", hostWindows ? Backend::window : Backend::terminal, 60, 4800},
              {"--window", Backend::window, 60, 4800},
              {"--record out", Backend::recorder, 60, 4800},
              {"--record=out --fps 5 --seconds 160", Backend::recorder, 5, 800},
@@ -99,6 +101,9 @@ TEST(CommandLineParse, CaptureLinesGiveTheLookSizeAndRate)
 
 TEST(CommandLineParse, TheColourModeIsTheTerminals)
 {
+    if (hostWindows) {
+        GTEST_SKIP() << "the terminal is not built on Windows";
+    }
     struct Case {
         const char* line;
         TerminalColours colours;
@@ -164,6 +169,10 @@ TEST(CommandLineParse, BadLinesAreRefusedWithOneLineThatSaysWhy)
              {"--color palette --window", "--color belongs to the terminal"},
              {"--record out --color 256", "--color belongs to the terminal"},
          }) {
+        // A build without a capture takes any file name and says at the start what to do instead.
+        if (hostWindows && std::string(c.message).starts_with("--capture needs a file name")) {
+            continue;
+        }
         const CommandLine r = parse(c.line);
         EXPECT_EQ(r.action, CommandLine::Action::refuse) << c.line;
         EXPECT_EQ(r.message, c.message) << c.line;
