@@ -64,7 +64,9 @@ bool writeAt(int fd, const void* data, size_t size, int64_t offset);
 void installSignalHandler(int signal, void (*handler)(int), int flags);
 
 // Opens the null device on any of descriptors 0, 1 and 2 that is closed, so that no file the program
-// opens later takes one of their numbers (and the console's lines land in it).
+// opens later takes one of their numbers (and the console's lines land in it).  On Windows, a console
+// made for this process alone (started from Explorer) is closed and all three get the null device,
+// and the three are binary (text mode would write every "\n" as "\r\n").
 void claimStandardDescriptors();
 
 // Whether the console takes UTF-8: one that is not (another character set explicitly chosen) gets

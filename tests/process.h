@@ -55,9 +55,15 @@ inline RunResult runIn(const std::filesystem::path& dir, const std::string& comm
     return result;
 }
 
-inline std::string binary()
+// The program the end-to-end tests start: this build's, or the command in KRADULF6_PROGRAM_UNDER_TEST,
+// with which the test command runs the window's tests on the Windows program under Wine.
+inline const std::string& binary()
 {
-    return KRADULF6_BINARY;
+    static const std::string program = [] {
+        const char* other = std::getenv("KRADULF6_PROGRAM_UNDER_TEST");
+        return std::string(other != nullptr && *other != '\0' ? other : KRADULF6_BINARY);
+    }();
+    return program;
 }
 
 // Polls until `done` holds.  Nothing here guesses how fast a program starts or runs (a sanitizer build
