@@ -3,6 +3,8 @@
 // recorder that node runs, where what WebAssembly cannot do (the terminal, the window, signals) is not
 // built and is refused.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/signals.h"
@@ -49,7 +51,13 @@ const BackendHooks& hooksOf(Backend backend)
 int main(int argc, char** argv)
 {
     claimStandardDescriptors();
-    const CommandLine line = parseCommandLine(argc, argv);
+    const std::vector<std::string> arguments = commandLineArguments(argc, argv);
+    std::vector<const char*> words;
+    for (const std::string& a : arguments) {
+        words.push_back(a.c_str());
+    }
+    words.push_back(nullptr);
+    const CommandLine line = parseCommandLine(static_cast<int>(arguments.size()), words.data());
     switch (line.action) {
     case CommandLine::Action::help: std::fputs(commandLineUsage(), stdout); return 0;
     case CommandLine::Action::version: std::puts("kradulf6 " KRADULF6_VERSION); return 0;

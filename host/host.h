@@ -74,6 +74,10 @@ void claimStandardDescriptors();
 // modern UTF-8 console.  On Windows the console is switched to UTF-8.
 bool consoleTakesUtf8();
 
+// The program's arguments in UTF-8: argv itself, or on Windows the wide command line turned into UTF-8
+// (MinGW's argv has been through the ANSI code page, which loses what it cannot hold).
+std::vector<std::string> commandLineArguments(int argc, char** argv);
+
 // The columns of the terminal or console on `fd`, or 0 when it is none or does not say.
 int consoleColumnsOf(int fd);
 

@@ -109,6 +109,11 @@ bool consoleTakesUtf8()
     return utf8;
 }
 
+std::vector<std::string> commandLineArguments(int argc, char** argv)
+{
+    return std::vector<std::string>(argv, argv + argc);
+}
+
 int consoleColumnsOf(int fd)
 {
     winsize size{};

@@ -9,7 +9,8 @@
 #include "host/host.h"
 
 #include <windows.h>
-// After <windows.h>, which it needs.
+// After <windows.h>, which they need.
+#include <shellapi.h>
 #include <mmsystem.h>
 
 #include <fcntl.h>
@@ -206,6 +207,21 @@ bool consoleTakesUtf8()
                GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_CHAR;
     }();
     return utf8;
+}
+
+std::vector<std::string> commandLineArguments(int argc, char** argv)
+{
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return std::vector<std::string>(argv, argv + argc);
+    }
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i) {
+        arguments.push_back(utf8Name(wide[i]));
+    }
+    LocalFree(wide);
+    return arguments;
 }
 
 int consoleColumnsOf(int fd)

@@ -27,3 +27,6 @@ target_compile_definitions(kradulf6_tests PRIVATE
   KRADULF6_RANDOM_SHARE=10
   _USE_MATH_DEFINES)  # M_PI, which MinGW gives strict C++ only when asked
 gtest_discover_tests(kradulf6_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 LABELS wine)
+# The Windows program itself, run under Wine as a user would (windows_e2e.sh).
+add_test(NAME WindowsProgram.EndToEnd COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_e2e.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(WindowsProgram.EndToEnd PROPERTIES LABELS "wine;e2e" TIMEOUT 300)

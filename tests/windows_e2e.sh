@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# windows_e2e.sh BUILD — the Windows program (BUILD/kradulf6.exe) run under Wine as a user would, in
+# the build's own Wine prefix, for what Windows does differently from Linux.  Each case fails without its
+# mending (the files' own, binary and replacing, are host_files_test.cpp's):
+#   names      a recording into a directory whose name is not ASCII lands under that name (the wide
+#              command line and the wide file calls; the ANSI ones pass names through the code page);
+#   dll        an SDL2.dll in the current directory is not loaded: only the program's folder and the
+#              system's are searched;
+#   display    --window is not refused for want of DISPLAY, which Windows never has;
+#   capture    --capture says in one line that it is not built there, with status 1.
+set -euo pipefail
+build=$(realpath "${1:?usage: windows_e2e.sh BUILD}")
+wine="$(dirname "$(realpath "$0")")/../cmake/wine-run.sh $build/wine"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "windows_e2e: $case: $*" >&2; failed=1; }
+
+# run DIR ARGUMENT... — the program in DIR, its output in DIR/stdout and DIR/stderr; prints the status.
+run() {
+  local dir=$1
+  shift
+  local status=0
+  (cd "$dir" && $wine "$build/kradulf6.exe" "$@" >stdout 2>stderr) || status=$?
+  echo "$status"
+}
+
+case=names
+mkdir -p "$work/$case"
+name="запись-€-録画"
+status=$(run "$work/$case" --record "$name" --seconds 0.1)
+[[ $status == 0 ]] || fail "status $status: $(cat "$work/$case/stderr")"
+[[ -e "$work/$case/$name/frame-00005.png" && -e "$work/$case/$name/audio.wav" ]] ||
+  fail "no recording under its name; the directory holds: $(ls "$work/$case")"
+
+case=dll
+mkdir -p "$work/$case/program" "$work/$case/here"
+cp "$build/kradulf6.exe" "$work/$case/program/"
+printf 'int kradulf6Impostor(void) { return 0; }\n' >"$work/$case/impostor.c"
+x86_64-w64-mingw32-gcc-posix -shared -o "$work/$case/here/SDL2.dll" "$work/$case/impostor.c"
+status=0
+(cd "$work/$case/here" && $wine "$work/$case/program/kradulf6.exe" --window >stdout 2>stderr) || status=$?
+grep -q "cannot load SDL2.dll from the program's folder or the system's" "$work/$case/here/stderr" ||
+  fail "status $status, and not the message of a missing SDL2.dll: $(head -n 1 "$work/$case/here/stderr")"
+
+case=display
+mkdir -p "$work/$case"
+status=$(env -u DISPLAY -u WAYLAND_DISPLAY bash -c "cd '$work/$case' && $wine '$build/kradulf6.exe' --window >stdout 2>stderr; echo \$?" || true)
+if grep -q "needs a display" "$work/$case/stderr"; then
+  fail "refused for want of DISPLAY: $(head -n 1 "$work/$case/stderr")"
+fi
+
+case=capture
+mkdir -p "$work/$case"
+status=$(run "$work/$case" --capture x.mkv --seconds 0.1)
+[[ $status == 1 && $(cat "$work/$case/stderr") == "kradulf6: --capture is not built on Windows yet: record the frames with --record DIR" ]] ||
+  fail "status $status: $(cat "$work/$case/stderr")"
+
+exit $failed
