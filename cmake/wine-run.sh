@@ -10,4 +10,9 @@ WINEPREFIX=$(cd "$prefix" && pwd)
 export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+# A new prefix is made first, on its own, so that its notes ("configuration ... has been updated") do not
+# land in the program's output.
+if [ ! -e "$WINEPREFIX/system.reg" ]; then
+  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+fi
 exec /usr/lib/wine/wine64 "$@"
