@@ -38,12 +38,13 @@ ctest --test-dir build-arm64 --output-on-failure -j "$jobs" -LE 'x11|tmux|web' \
   -E 'DeathTest|DocsPictures|Capture\.Failures|SlowTerminal|^Terminal\.'
 echo "== the aarch64 build's 30 s recording at 10 frames a second and textures against the x87 build's"
 scripts/compare-builds.sh build-test build-arm64 10 30
-echo "== the Windows program (MinGW-w64, run under Wine): its zip from a fresh prefix, its tests, the window's,"
+echo "== the Windows program (MinGW-w64, run under Wine): its zip from a fresh prefix, its tests, its live sound, the window's,"
 echo "   and the x87 and soft builds' 100 s recordings and textures against the x87 build's"
 JOBS=$jobs scripts/windows.sh --out build-windows -DKRADULF6_WERROR=ON
 JOBS=$jobs scripts/windows.sh --out build-windows-soft -DKRADULF6_WERROR=ON -DKRADULF6_FPU=soft -DKRADULF6_TESTS=OFF
 ctest --test-dir build-windows --output-on-failure -j "$jobs"
-KRADULF6_PROGRAM_UNDER_TEST="env -u SDL_VIDEODRIVER $PWD/cmake/wine-run.sh $PWD/build-windows/wine $PWD/build-windows/kradulf6.exe" \
+# A prefix of its own for the window: Wine's desktop process keeps the display of the program that started it.
+KRADULF6_PROGRAM_UNDER_TEST="env -u SDL_VIDEODRIVER $PWD/cmake/wine-run.sh $PWD/build-windows/wine-window $PWD/build-windows/kradulf6.exe" \
   build-test/tests/kradulf6_tests --gtest_filter='Keys/WindowExit.*'
 scripts/compare-builds.sh build-test build-windows
 scripts/compare-builds.sh build-test build-windows-soft

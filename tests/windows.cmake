@@ -30,3 +30,9 @@ gtest_discover_tests(kradulf6_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600
 # The Windows program itself, run under Wine as a user would (windows_e2e.sh).
 add_test(NAME WindowsProgram.EndToEnd COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_e2e.sh ${PROJECT_BINARY_DIR})
 set_tests_properties(WindowsProgram.EndToEnd PROPERTIES LABELS "wine;e2e" TIMEOUT 300)
+# Its live sound through Wine's PulseAudio driver against its own recording (windows_sound_test.sh): 40 s
+# of the window in real time, with an X server and a sound server of its own.
+add_test(NAME WindowsProgram.LiveSoundIsTheRecordings
+         COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_sound_test.sh ${PROJECT_BINARY_DIR})
+set_tests_properties(WindowsProgram.LiveSoundIsTheRecordings PROPERTIES LABELS "wine;e2e;x11;sound" TIMEOUT 240
+                     SKIP_RETURN_CODE 77 PROCESSORS 2 COST 50)

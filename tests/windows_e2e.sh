@@ -45,7 +45,11 @@ grep -q "cannot load SDL2.dll from the program's folder or the system's" "$work/
 
 case=display
 mkdir -p "$work/$case"
-status=$(env -u DISPLAY -u WAYLAND_DISPLAY bash -c "cd '$work/$case' && $wine '$build/kradulf6.exe' --window >stdout 2>stderr; echo \$?" || true)
+# In a prefix of its own: Wine's desktop process keeps the display of the program that started it, and
+# the window's tests share the build's prefix.
+nodisplay="$(dirname "$(realpath "$0")")/../cmake/wine-run.sh $work/wine"
+status=$(env -u DISPLAY -u WAYLAND_DISPLAY bash -c "cd '$work/$case' && $nodisplay '$build/kradulf6.exe' --window >stdout 2>stderr; echo \$?" || true)
+WINEPREFIX=$work/wine /usr/lib/wine/wineserver -k 2>/dev/null || true
 if grep -q "needs a display" "$work/$case/stderr"; then
   fail "refused for want of DISPLAY: $(head -n 1 "$work/$case/stderr")"
 fi
