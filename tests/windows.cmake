@@ -8,8 +8,8 @@
 #     built for Windows here (the soft functions are the same code in every build, checked on Linux);
 #   - the terminal's tests and the layering test, which reads the terminal's folder: no terminal there;
 #   - what needs POSIX calls of its own: environment seams set with setenv (the sound card's and the
-#     audio device's tests), mkdtemp (the texture files'), the CPU affinity mask (the interpreter's
-#     worker count).
+#     audio device's tests), mkdtemp (the texture files'), Linux's CPU affinity calls (the worker
+#     pool's size).
 add_subdirectory(/usr/src/googletest/googletest ${CMAKE_CURRENT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 include(GoogleTest)
 
@@ -17,7 +17,7 @@ file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 set(posix_only "_e2e_test|docs_pictures|packaging|platform_pictures|platform_terminal|platform_console_hooks|\
 scenes_recorder|scenes_shade_test|engine3d_render|startup_titles|texgen_golden|build_layers|soft_oracle|fpu_soft_functions|\
 fpu_soft_program|fpu_soft_random|fpu_soft_support|music_mix|music_audio|music_card|music_module|texgen_files|\
-texgen_interpreter|tools_|test_processes_posix")
+texgen_workers_affinity|tools_|test_processes_posix")
 list(FILTER sources EXCLUDE REGEX "/[a-z0-9_]*(${posix_only})[a-z0-9_]*\\.cpp$")
 add_executable(kradulf6_tests ${sources})
 target_link_libraries(kradulf6_tests PRIVATE core gtest ZLIB::ZLIB)
