@@ -7,7 +7,9 @@
 #   dll        an SDL2.dll in the current directory is not loaded: only the program's folder and the
 #              system's are searched;
 #   display    --window is not refused for want of DISPLAY, which Windows never has;
-#   capture    --capture says in one line that it is not built there, with status 1.
+#   capture    --capture says in one line that it is not built there, with status 1;
+#   explorer   started as Explorer starts it (`start`, a console of its own, no arguments) it shows the
+#              window and no console window (in an Xvfb of its own; skipped without one).
 set -euo pipefail
 build=$(realpath "${1:?usage: windows_e2e.sh BUILD}")
 wine="$(dirname "$(realpath "$0")")/../cmake/wine-run.sh $build/wine"
@@ -59,5 +61,35 @@ mkdir -p "$work/$case"
 status=$(run "$work/$case" --capture x.mkv --seconds 0.1)
 [[ $status == 1 && $(cat "$work/$case/stderr") == "kradulf6: --capture is not built on Windows yet: record the frames with --record DIR" ]] ||
   fail "status $status: $(cat "$work/$case/stderr")"
+
+case=explorer
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  mkdir -p "$work/$case"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/$case/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do [[ -s $work/$case/display ]] && break; sleep 0.1; done
+  export DISPLAY=:$(cat "$work/$case/display")
+  # A prefix of its own, whose desktop process has this display.
+  explorer="$(dirname "$(realpath "$0")")/../cmake/wine-run.sh $work/$case/wine"
+  (cd "$work/$case" && SDL_AUDIODRIVER=dummy $explorer start /unix "$build/kradulf6.exe" >/dev/null 2>&1)
+  names=""
+  for _ in $(seq 150); do
+    names=$(for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do xdotool getwindowname "$id"; done)
+    [[ $names == *kradulf6* ]] && break
+    sleep 0.2
+  done
+  sleep 1  # a console window would have come before the program's own
+  names=$(for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do xdotool getwindowname "$id"; done)
+  [[ $(grep -cx kradulf6 <<<"$names") == 1 ]] || fail "no window of the show; the windows: ${names//$'\n'/, }"
+  [[ $(grep -vcx kradulf6 <<<"$names") == 0 ]] || fail "a window besides the show's: ${names//$'\n'/, }"
+  xdotool search --name '^kradulf6$' key Escape >/dev/null 2>&1 || true
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^kradulf6$' >/dev/null 2>&1 || break
+    sleep 0.2
+  done
+  WINEPREFIX=$work/$case/wine /usr/lib/wine/wineserver -k 2>/dev/null || true
+  kill $xvfb
+  unset DISPLAY
+fi
 
 exit $failed
