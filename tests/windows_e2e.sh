@@ -9,7 +9,9 @@
 #   display    --window is not refused for want of DISPLAY, which Windows never has;
 #   capture    --capture says in one line that it is not built there, with status 1;
 #   explorer   started as Explorer starts it (`start`, a console of its own, no arguments) it shows the
-#              window and no console window (in an Xvfb of its own; skipped without one).
+#              window and no console window (in an Xvfb of its own; skipped without one);
+#   ctrl-c     Ctrl-C in the console a recording runs in (cmd in Wine's console window, in the same Xvfb)
+#              ends it as Escape does: the frame being made finished, audio.wav's header true, "dork!".
 set -euo pipefail
 build=$(realpath "${1:?usage: windows_e2e.sh BUILD}")
 wine="$(dirname "$(realpath "$0")")/../cmake/wine-run.sh $build/wine"
@@ -87,6 +89,33 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     xdotool search --onlyvisible --name '^kradulf6$' >/dev/null 2>&1 || break
     sleep 0.2
   done
+  WINEPREFIX=$work/$case/wine /usr/lib/wine/wineserver -k 2>/dev/null || true
+
+  case=ctrl-c
+  mkdir -p "$work/$case"
+  # A long recording at few frames a second, so that it is still running when the key comes.
+  printf '%s\r\n' "\"$(/usr/lib/wine/wine64 winepath -w "$build/kradulf6.exe" 2>/dev/null | tr -d '\r')\" --record out --seconds 3000 --fps 5 >stdout.txt" \
+    >"$work/$case/run.bat"
+  console="$(dirname "$(realpath "$0")")/../cmake/wine-run.sh $work/$case/wine"
+  (cd "$work/$case" && $console wineconsole cmd /c run.bat >/dev/null 2>&1) &
+  for _ in $(seq 150); do
+    [[ -e $work/$case/out/frame-00100.png ]] && break
+    sleep 0.2
+  done
+  id=$(xdotool search --onlyvisible --name 'cmd\.exe' 2>/dev/null | head -n 1)
+  [[ -n $id ]] && xdotool windowfocus --sync "$id" key ctrl+c >/dev/null 2>&1
+  for _ in $(seq 100); do
+    [[ $(tail -c 7 "$work/$case/stdout.txt" 2>/dev/null) == $'dork!\n\r' ]] && break
+    sleep 0.2
+  done
+  sleep 1
+  [[ $(tail -c 7 "$work/$case/stdout.txt" 2>/dev/null) == $'dork!\n\r' ]] || fail "no exit word after Ctrl-C"
+  frames=$(ls "$work/$case/out" | grep -c '^frame-' || true)
+  [[ $frames -gt 100 && $frames -lt 15000 ]] || fail "$frames frames: the recording did not end at Ctrl-C"
+  [[ $(($(tail -n +2 "$work/$case/out/frames.tsv" | wc -l))) == "$frames" ]] || fail "frames.tsv does not list the $frames frames"
+  wav=$(stat -c %s "$work/$case/out/audio.wav")
+  header=$(od -An -tu4 -j40 -N4 "$work/$case/out/audio.wav" | tr -d ' ')
+  [[ $header == $((wav - 44)) ]] || fail "audio.wav's header says $header bytes of sound, the file has $((wav - 44))"
   WINEPREFIX=$work/$case/wine /usr/lib/wine/wineserver -k 2>/dev/null || true
   kill $xvfb
   unset DISPLAY
