@@ -199,7 +199,7 @@ Sample kick()
         const double body = sine(phase) * (0.25 + 0.75 * exponential(-t / 0.12)) * exponential(-t / 0.3);
         const double gate = t < 0.002 ? 1.0 : exponential(-(t - 0.002) / 0.0007);  // 2 ms flat, gone by 4
         const double click = (clickHigh.high(noise.next(), 0.5) * 0.9 + sine(twoPi * 2600.0 * t) * 0.5) * gate;
-        return saturate(2.2 * body) + 0.5 * click;
+        return saturate(2.2 * body) + 0.35 * click;
     });
 }
 
@@ -225,7 +225,7 @@ Sample snare()
         band.run(n, bandF, 1.1);
         // The air: the noise low-passed twice (corners near 3 kHz) with its lows taken out.
         const double air = airHigh.high(airLow[1].low(airLow[0].low(n, 0.6), 0.6), 0.4);
-        const double crack = t < 0.0015 ? air * 0.8 : 0.0;
+        const double crack = t < 0.0015 ? air * 0.5 : 0.0;
         const double body = band.band * 1.6 * (0.8 * exponential(-t / 0.05) + 0.2 * exponential(-t / 0.12));
         const double hiss = air * 0.5 * exponential(-t / 0.03);
         return saturate(1.3 * (1.0 * shell + body + hiss + crack));
