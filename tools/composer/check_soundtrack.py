@@ -118,7 +118,7 @@ def figures(stereo, start, label):
     mid = (x[:, 0] + x[:, 1]) / 2
     played = (len(x) - start) // ORDER
     if played < 24:
-        sys.exit("%s: %d orders recorded, 24 needed (record 80 s)" % (label, played))
+        sys.exit("%s: %d orders recorded, 24 needed (record 150 s)" % (label, played))
     f = {"played": played}
 
     def rms(lo, hi):
@@ -159,11 +159,11 @@ def mel_bank(bands=40, low=40.0, high=16000.0):
     return bank
 
 
-def mel_frames(power, seconds):
-    """The mel spectrum in dB of each window of `seconds`: the mean power of the STFT frames whose
-    centre lies in it."""
+def mel_frames(power, seconds, duration):
+    """The mel spectrum in dB of each window of `seconds` of a stream of `duration` s: the mean power of
+    the STFT frames whose centre lies in it."""
     centres = (np.arange(len(power)) * HOP + FFT / 2) / RATE
-    n = int(SHOW / RATE / seconds)
+    n = int(duration / seconds)
     which = np.minimum((centres / seconds).astype(int), n - 1)
     sums = np.zeros((n, power.shape[1]))
     np.add.at(sums, which, power)
@@ -248,16 +248,15 @@ def onset_rate(path):
     return sum(1 for t in out.split() if float(t) < SHOW / RATE) / (SHOW / RATE)
 
 
-def listening(stereo, path):
-    """The figures of the first 150 s of `stereo`, which is the file at `path`."""
-    if len(stereo) < SHOW:
-        sys.exit("%s: %.1f s recorded, 150 s needed (record --seconds 150)" % (path, len(stereo) / RATE))
-    x = stereo[:SHOW].astype(np.float64) / 32768
+def mix_figures(x):
+    """The figures of a stereo stream `x` (floats, full scale 1) that numpy alone measures: its width,
+    brightness, bass, crest factor and form."""
     left, right = x[:, 0], x[:, 1]
     mid, side = (left + right) / 2, (left - right) / 2
     f = {"correlation": (left @ right) / np.sqrt((left @ left) * (right @ right)),
-         "side": 10 * np.log10((side @ side) / (mid @ mid))}
-    count = 1 + (SHOW - FFT) // HOP
+         "side": 10 * np.log10((side @ side) / (mid @ mid)),
+         "crest": 20 * np.log10(np.abs(x).max() / np.sqrt((x ** 2).mean()))}
+    count = 1 + (len(mid) - FFT) // HOP
     frames = np.lib.stride_tricks.sliding_window_view(mid, FFT)[::HOP][:count] * np.hanning(FFT)
     power = np.abs(np.fft.rfft(frames, axis=1)) ** 2
     freq = np.fft.rfftfreq(FFT, 1 / RATE)
@@ -265,21 +264,30 @@ def listening(stereo, path):
     f["high"] = 100 * power[:, freq > 4000].sum() / total
     f["low"] = 100 * power[:, freq < 150].sum() / total
     centroids = []
-    for s in range(SHOW // RATE):
+    for s in range(len(mid) // RATE):
         seg = mid[s * RATE:(s + 1) * RATE]
         spectrum = power[s * RATE // HOP:min(((s + 1) * RATE - FFT) // HOP + 1, count)].sum(axis=0)
         if 10 * np.log10((seg @ seg) / len(seg) + 1e-20) > -60 and spectrum.sum() > 0:
             centroids.append((freq @ spectrum) / spectrum.sum())
     f["centroid"] = float(np.mean(centroids)) if centroids else 0.0
     four = 4 * RATE
-    loudness = [max(10 * np.log10((x[i:i + four] ** 2).mean() + 1e-20), -60.0) for i in range(0, SHOW - four + 1, four)]
+    loudness = [max(10 * np.log10((x[i:i + four] ** 2).mean() + 1e-20), -60.0)
+                for i in range(0, len(x) - four + 1, four)]
     f["spread"] = np.percentile(loudness, 75) - np.percentile(loudness, 25)
-    f["sections"] = clusters(mel_frames(power, 2.0), 6.0)
+    seconds = len(x) / RATE
+    f["sections"] = clusters(mel_frames(power, 2.0, seconds), 6.0)
     f["section"] = 2.0 * longest_run(f["sections"])
-    f["changes"] = novelty_peaks(mel_frames(power, 0.5), 0.5)
-    f["novelty"] = len(f["changes"]) / (SHOW / RATE / 60)
+    f["changes"] = novelty_peaks(mel_frames(power, 0.5, seconds), 0.5)
+    f["novelty"] = len(f["changes"]) / (seconds / 60)
+    return f
+
+
+def listening(stereo, path):
+    """The figures of the first 150 s of `stereo`, which is the file at `path`."""
+    if len(stereo) < SHOW:
+        sys.exit("%s: %.1f s recorded, 150 s needed (record --seconds 150)" % (path, len(stereo) / RATE))
+    f = mix_figures(stereo[:SHOW].astype(np.float64) / 32768)
     f["lufs"] = integrated_loudness(path)
-    f["crest"] = 20 * np.log10(np.abs(x).max() / np.sqrt((x ** 2).mean()))
     f["onsets"] = onset_rate(path)
     return f
 
