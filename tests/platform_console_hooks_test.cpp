@@ -39,10 +39,10 @@ TEST(ConsoleHooks, TheDisplayClearsBeforeALineAndHearsOfItAfter)
         BackendHooks hooks{};
         hooks.clearForConsole = [] { hookCalls.push_back({'c', consoleSize()}); };
         hooks.consoleWritten = [] { hookCalls.push_back({'w', consoleSize()}); };
-        ASSERT_TRUE(platformStart(PlatformConfig{}, hooks));
+        ASSERT_TRUE(platformStart(hooks));
         dosPrintString("one\r\n$");
         dosPrintString("two\r\n$");
-        platformStart(PlatformConfig{});  // the tests' machine again
+        platformStart();  // the tests' machine again
     }
     EXPECT_EQ(readFile(console), "one\r\ntwo\r\n");
     ASSERT_EQ(hookCalls.size(), 4u);

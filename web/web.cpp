@@ -1,4 +1,4 @@
-// web.cpp — the web display: the emulated VGA as a monitor showed it, in the page's canvas
+// web.cpp — the web backend: the emulated VGA as a monitor showed it, in the page's canvas
 // (web/page/page.js): the 720 x 400 raster of vgaRenderRaster with the DAC's colours, which the page
 // stretches to 4:3 by nearest dots.  The four scanlines of a cell row are the same, so the canvas holds
 // one of them (720 x 100): stretched by nearest dots it shows exactly what the 400 lines would, for a
@@ -15,10 +15,12 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "web/web.h"
+#include "web/web_hooks.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ bool webStart()
     return true;
 }
 
-void webDisplayChanged()
+void webPictureModeChanged()
 {
     pagePictureMode(vgaPictureMode() ? 1 : 0);
 }
@@ -139,9 +141,11 @@ EMSCRIPTEN_KEEPALIVE void webKey(int character, int down)
 
 }  // extern "C"
 
-const BackendHooks webBackend{
+namespace {
+
+const BackendHooks hooks{
     .start = webStart,
-    .displayChanged = webDisplayChanged,
+    .pictureModeChanged = webPictureModeChanged,
     .frameDone = webFrameDone,
     .shutdown = webShutdown,
     .musicClock = nullptr,
@@ -151,3 +155,16 @@ const BackendHooks webBackend{
     .clearForConsole = nullptr,
     .consoleWritten = webConsoleWritten,
 };
+
+}  // namespace
+
+const BackendHooks* webHooks()
+{
+    return &hooks;
+}
+
+// The page is looked for when the backend starts.
+std::string webCannotRun()
+{
+    return {};
+}
