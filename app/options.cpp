@@ -21,7 +21,7 @@ namespace {
 // unknown) can be taken for an option of ours.
 constexpr int firstOptionCode = 256;
 
-// One long option for getopt: a backend's row, or (row nullptr) the program's own.
+// One long option for getopt: a backend's row, or (backend nullptr) the program's own.
 struct Option {
     const char* name;
     const char* valueNeeded;
@@ -29,6 +29,14 @@ struct Option {
     const BackendOption* row;
     CommandLine::Action action;  // the program's own: what it answers
 };
+
+// The program's own two, as rows for the manual page (they apply nothing: they answer).
+constexpr BackendOption helpRow{"help", nullptr, false, nullptr, nullptr, R"roff(.B \-\-help
+Print a summary of the options and exit.
+)roff"};
+constexpr BackendOption versionRow{"version", nullptr, false, nullptr, nullptr, R"roff(.B \-\-version
+Print the version and exit.
+)roff"};
 
 const std::vector<Option>& allOptions()
 {
@@ -39,8 +47,8 @@ const std::vector<Option>& allOptions()
                 all.push_back({row.name, row.valueNeeded, backend, &row, CommandLine::Action::run});
             }
         }
-        all.push_back({"help", nullptr, nullptr, nullptr, CommandLine::Action::help});
-        all.push_back({"version", nullptr, nullptr, nullptr, CommandLine::Action::version});
+        all.push_back({"help", nullptr, nullptr, &helpRow, CommandLine::Action::help});
+        all.push_back({"version", nullptr, nullptr, &versionRow, CommandLine::Action::version});
         return all;
     }();
     return options;
@@ -175,7 +183,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             }
             return refuse("unknown option " + shown(optind >= 1 && optind <= argc ? argv[optind - 1] : ""));
         }
-        if (given->row == nullptr) {
+        if (given->backend == nullptr) {
             state.result.action = given->action;
             return state.result;  // --help and --version answer at once, whatever follows
         }
@@ -208,7 +216,7 @@ std::vector<OptionName> commandLineOptions()
 {
     std::vector<OptionName> names;
     for (const Option& o : allOptions()) {
-        names.push_back({std::string("--") + o.name, o.valueNeeded != nullptr, o.row});
+        names.push_back({std::string("--") + o.name, o.valueNeeded != nullptr, o.row->completion, o.row->manual});
     }
     return names;
 }

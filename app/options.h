@@ -33,13 +33,13 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 // The usage text of --help and of a refused command line.
 const char* commandLineUsage();
 
-// Every long option the parser takes, in table order, with the backend's row for the manual page and
-// the completion (nullptr for the program's own, --help and --version); the usage text, the manual page
-// and the bash completion name exactly these.
+// Every long option the parser takes, in table order (the backends', then --help and --version), with
+// what the manual page and the bash completion say of it (tools/option_texts writes both from these).
 struct OptionName {
     std::string name;  // with its leading "--"
     bool takesValue;
-    const BackendOption* row;
+    const char* completion;  // compgen's arguments for its value, nullptr for none
+    const char* manual;      // its entry under the manual page's OPTIONS, in roff, after .TP
 };
 std::vector<OptionName> commandLineOptions();
 
