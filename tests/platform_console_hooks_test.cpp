@@ -1,5 +1,5 @@
-// The DOS console and the display around it: what the display drew over the console is taken away before
-// a line is written (clearForConsole, the recorder's progress line), and the display hears of the line
+// The DOS console and the backend around it: what the backend drew over the console is taken away before
+// a line is written (clearForConsole, the recorder's progress line), and the backend hears of the line
 // once it is out (consoleWritten: the web page draws the console then, while the program starts up).
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -31,7 +31,7 @@ inline constexpr int scanlinesPerRow = rasterHeight / canvasHeight;
 // frame costs little, short enough that the progress marks come on the page as they are made.
 constexpr double startUpSliceMs = 33;
 
-struct WebDisplay {
+struct WebPage {
     VgaRaster raster;
     std::array<uint32_t, rasterWidth * canvasHeight> dots;  // a scanline a cell row, RGBA bytes for the canvas
     std::array<uint32_t, 16> colours;  // the frame's attribute colours, which the page keeps for its tests
@@ -39,7 +39,7 @@ struct WebDisplay {
     bool pressed;            // a key went down since the last frame
     double lastReturn;       // performance.now() when the program last had the thread back
 };
-WebDisplay web;
+WebPage web;
 
 // The page's side (web/page/page.js, Module.page).
 EM_JS(int, pagePresent, (), { return typeof Module.page === "object" ? 1 : 0; });
@@ -66,7 +66,7 @@ void giveThreadBack()
 bool webStart()
 {
     if (pagePresent() == 0) {
-        std::fputs("kradulf6: the web display runs in its page (index.html); under node, record with --record DIR\n",
+        std::fputs("kradulf6: the web build runs in its page (index.html); under node, record with --record DIR\n",
                    stderr);
         return false;
     }
