@@ -8,12 +8,10 @@
 // after the loop, in its record's finish.
 #include <getopt.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
-#include "host/host.h"
 
 namespace {
 

@@ -133,7 +133,7 @@ void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out);
 
 struct BackendHooks {
     // Sets the backend up, once, before the program starts; false (after one line on stderr) when it
-    // cannot run here.
+    // cannot start after all (no window opens).
     bool (*start)();
     // The picture mode was entered or left (vgaPictureMode has changed).
     void (*pictureModeChanged)();
@@ -159,8 +159,8 @@ struct BackendHooks {
     void (*consoleWritten)();
 };
 
-// One option of a backend's command line.  Its row gives the parser, the usage text's reader, the manual
-// page and the bash completion the same facts.
+// One option of a backend's command line: one row for the parser, the manual page and the bash
+// completion (its line of --help is in its record's usage text).
 struct BackendOption {
     const char* name;         // without the leading "--"
     const char* valueNeeded;  // nullptr: a switch; else what its value is, for "--name needs ..."
@@ -190,7 +190,8 @@ struct Backend {
     std::string (*cannotRun)();
 };
 
-// Strict decimal numbers for the options: digits only, at least one, value in [min, max].
+// Strict decimal numbers for the backends' options (decimal.cpp): digits only, at least one, value in
+// [min, max].
 bool parseDecimalInteger(const char* text, uint64_t min, uint64_t max, uint64_t& value);
 // Digits, optionally a point and up to nine more digits, as whole nanoseconds; at most `maxSeconds`.
 bool parseDecimalNanoseconds(const char* text, uint64_t maxSeconds, uint64_t& nanoseconds);
