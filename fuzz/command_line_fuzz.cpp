@@ -31,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (refused == line.message.empty() || line.message.find('\n') != std::string::npos) {
         std::abort();  // a refusal, and only a refusal, says why, in one line
     }
+    if (line.action == CommandLine::Action::run && line.backend == nullptr) {
+        std::abort();  // a line that runs shows the presentation somewhere
+    }
     const RecorderSettings& c = recorderSettings;
     if (line.action == CommandLine::Action::run && line.backend == &recorderBackend &&
         ((c.directory.empty() && c.captureFile.empty()) || c.frameRate.numerator < 1 ||
