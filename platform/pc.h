@@ -199,7 +199,7 @@ inline constexpr uint64_t nanosecondsPerSecond = 1000000000;
 
 // Sets the backend up with its hooks (the headless machine's, all empty, for the tests); main() calls
 // it once, before programEntry.  Returns false (after printing one line on stderr) when the backend
-// cannot run here.
+// cannot start.
 bool platformStart(const BackendHooks& backend = BackendHooks{});
 
 // The hooks of the running backend (the headless machine's, all empty, before platformStart).
