@@ -12,12 +12,7 @@
 #include "app/signals.h"
 #include "base/base.h"
 #include "host/host.h"
-#include "platform/pc.h"
-#include "recorder/recorder.h"
 #include "startup/startup.h"
-#include "terminal/terminal.h"
-#include "web/web.h"
-#include "window/window.h"
 
 namespace {
 
@@ -37,33 +32,6 @@ void claimStandardDescriptors()
     }
 }
 
-// The hooks of the backend the command line chose: the one place that knows every display.  Each build
-// has its own (the command line refuses the others).
-const BackendHooks& hooksOf(Backend backend)
-{
-    static constexpr BackendHooks headless{};  // the tests' machine: nothing is shown and nothing sounds
-    switch (backend) {
-    case Backend::terminal:
-        if constexpr (!hostWebAssembly) {
-            return terminalBackend;
-        }
-        break;
-    case Backend::window:
-        if constexpr (!hostWebAssembly) {
-            return windowBackend;
-        }
-        break;
-    case Backend::recorder: return recorderBackend;
-    case Backend::web:
-        if constexpr (hostWebAssembly) {
-            return webBackend;
-        }
-        break;
-    case Backend::headless: break;
-    }
-    return headless;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -78,15 +46,15 @@ int main(int argc, char** argv)
         return 2;
     case CommandLine::Action::run: break;
     }
-    if (const std::string reason = backendUnavailableReason(line.config); !reason.empty()) {
+    if (const std::string reason = backendUnavailableReason(*line.backend); !reason.empty()) {
         std::fprintf(stderr, "kradulf6: %s\n", reason.c_str());
         return 2;
     }
-    const BackendHooks& backend = hooksOf(line.config.backend);
+    const BackendHooks& backend = *line.backend->hooks();
     if constexpr (!hostWebAssembly) {
         installSignalHandlers(backend.restoreForSignal, backend.retakeAfterStop);
     }
-    if (!platformStart(line.config, backend)) {
+    if (!platformStart(backend)) {
         return 1;
     }
     // The texture generator's threads first: one made while the sound's libraries load on their own

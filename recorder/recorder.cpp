@@ -32,6 +32,7 @@
 #include "recorder/png_writer.h"
 #include "recorder/progress.h"
 #include "recorder/recorder.h"
+#include "recorder/recorder_hooks.h"
 #include "sound/sound.h"
 
 namespace {
@@ -96,7 +97,7 @@ void writerFail(const std::string& what)
 
 std::string inDirectory(const char* name)
 {
-    return platformConfig().recordDirectory + "/" + name;
+    return recorderSettings.directory + "/" + name;
 }
 
 void put16(uint8_t* at, uint32_t v)
@@ -166,7 +167,7 @@ bool removeEarlierRecording(const std::string& dir)
 
 bool startDirectory()
 {
-    const std::string& dir = platformConfig().recordDirectory;
+    const std::string& dir = recorderSettings.directory;
     if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "kradulf6: cannot create %s: %s\n", dir.c_str(), std::strerror(errno));
         return false;
@@ -265,7 +266,7 @@ void writeFrameFiles(FrameFiles& frame)
 // frames * 44100 / fps: the music time shown so far, the music kit's clock while recording.
 int64_t recorderElapsedSamples()
 {
-    const FrameRate rate = platformConfig().frameRate;
+    const FrameRate rate = recorderSettings.frameRate;
     return static_cast<int64_t>(recorder.frames * static_cast<uint64_t>(audioRate) * rate.denominator / rate.numerator);
 }
 
@@ -318,7 +319,7 @@ bool recorderStart()
     // SIGINT, SIGTERM and SIGHUP read as Escape (app/signals.cpp): the frame being made is finished, then
     // the program leaves through its exit path.  A dead ffmpeg is an error on its pipe (SIGPIPE is
     // ignored there too), not the end of the program.
-    recorder.video = !platformConfig().captureFile.empty();
+    recorder.video = !recorderSettings.captureFile.empty();
     if (recorder.video) {
         return captureStart();
     }
@@ -341,7 +342,7 @@ void recorderFrameDone()
     } else {
         queueDirectoryFrame();
     }
-    const PlatformConfig& config = platformConfig();
+    const RecorderSettings& config = recorderSettings;
     progressUpdate(recorder.frames, config.frameLimit,
                    static_cast<double>(recorderElapsedSamples()) / static_cast<double>(audioRate));
     if (recorder.frames >= config.frameLimit) {
@@ -391,12 +392,10 @@ void recorderShutdown()
     pngWriterFree(recorder.png);
 }
 
-}  // namespace
-
 // The recorder shows no mode changes: every frame it writes is the picture as it stands.
-const BackendHooks recorderBackend{
+const BackendHooks hooks{
     .start = recorderStart,
-    .displayChanged = nullptr,
+    .pictureModeChanged = nullptr,
     .frameDone = recorderFrameDone,
     .shutdown = recorderShutdown,
     .musicClock = recorderElapsedSamples,
@@ -406,3 +405,10 @@ const BackendHooks recorderBackend{
     .clearForConsole = progressClear,
     .consoleWritten = nullptr,
 };
+
+}  // namespace
+
+const BackendHooks* recorderHooks()
+{
+    return &hooks;
+}

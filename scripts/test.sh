@@ -5,7 +5,7 @@
 # (KRADULF6_FPU=soft), whose recording and textures must equal the x87 build's byte for byte; the web
 # page (scripts/web.sh, in build-web/), whose tests run with the first build's: the page in headless
 # Chromium with sound and muted, and its recorder under node against the native program; the aarch64
-# build (cross-compiled, run under qemu-user), whose suite runs but for the live displays and whose
+# build (cross-compiled, run under qemu-user), whose suite runs but for the live backends and whose
 # recording and textures must equal the x87 build's too; then each fuzz target for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +28,7 @@ ctest --test-dir build-soft --output-on-failure -j "$jobs" -LE web
 echo "== the soft build's 100 s recording and textures against the x87 build's"
 scripts/compare-builds.sh build-test build-soft
 echo "== tests of the aarch64 build, under qemu"
-# Not the live terminals (pseudo-terminals, tmux, X11), windows and browser: they test the displays, not the
+# Not the live terminals (pseudo-terminals, tmux, X11), windows and browser: they test the backends, not the
 # arithmetic, and are timed against the wall clock, which qemu slows; nor gtest's
 # death tests (they re-execute the test program, which only qemu registered with the kernel could run), nor
 # the pictures command (host tools) or the capture's failure cases (qemu-user cannot report a program

@@ -7,8 +7,6 @@
 // callback renders under the device's lock; the recorder renders on the program's thread.
 #pragma once
 
-#include <xmp.h>
-
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -71,7 +69,7 @@ inline constexpr size_t tickLogSize = 1024;
 
 // Zero-initialise it (a global, or `MusicPlayer player{};`) before the first musicPlayerLoad.
 struct MusicPlayer {
-    xmp_context context;            // nullptr until a module is decoded
+    char* context;                  // libxmp's xmp_context, nullptr until a module is decoded
     bool started;                   // xmp_start_player has run on it
     SongShape shape;
     uint32_t startOrder;

@@ -80,7 +80,7 @@ TEST(DocsPictures, PicturesCommandRemakesThemFromAShortRecording)
     }
 }
 
-// The web page in headless Chromium, held on the frame of the three displays, at the size of the
+// The web page in headless Chromium, held on the frame of the three backends' picture (docs/three-displays.png), at the size of the
 // README's picture.  Skipped without a web build (scripts/web.sh); the test command makes one.
 TEST(DocsPictures, WebPagePictureComesFromTheSite)
 {

@@ -116,7 +116,7 @@ int main(int argc, char** argv)
         prctl(PR_SET_CHILD_SUBREAPER, 1);
         testing::UnitTest::GetInstance()->listeners().Append(new EndLeftoverProcesses);
     }
-    platformStart(PlatformConfig{});
+    platformStart();
     exitPath.shutdown = shutdownSystems;  // the one way out shuts down as the program's does
     fpuInit();
     const int result = RUN_ALL_TESTS();

@@ -1,4 +1,4 @@
-// web.cpp — the web display: the emulated VGA as a monitor showed it, in the page's canvas
+// web.cpp — the web backend: the emulated VGA as a monitor showed it, in the page's canvas
 // (web/page/page.js): the 720 x 400 raster of vgaRenderRaster with the DAC's colours, which the page
 // stretches to 4:3 by nearest dots.  The four scanlines of a cell row are the same, so the canvas holds
 // one of them (720 x 100): stretched by nearest dots it shows exactly what the 400 lines would, for a
@@ -15,10 +15,12 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "web/web.h"
+#include "web/web_hooks.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ inline constexpr int scanlinesPerRow = rasterHeight / canvasHeight;
 // frame costs little, short enough that the progress marks come on the page as they are made.
 constexpr double startUpSliceMs = 33;
 
-struct WebDisplay {
+struct WebPage {
     VgaRaster raster;
     std::array<uint32_t, rasterWidth * canvasHeight> dots;  // a scanline a cell row, RGBA bytes for the canvas
     std::array<uint32_t, 16> colours;  // the frame's attribute colours, which the page keeps for its tests
@@ -37,7 +39,7 @@ struct WebDisplay {
     bool pressed;            // a key went down since the last frame
     double lastReturn;       // performance.now() when the program last had the thread back
 };
-WebDisplay web;
+WebPage web;
 
 // The page's side (web/page/page.js, Module.page).
 EM_JS(int, pagePresent, (), { return typeof Module.page === "object" ? 1 : 0; });
@@ -64,7 +66,7 @@ void giveThreadBack()
 bool webStart()
 {
     if (pagePresent() == 0) {
-        std::fputs("kradulf6: the web display runs in its page (index.html); under node, record with --record DIR\n",
+        std::fputs("kradulf6: the web build runs in its page (index.html); under node, record with --record DIR\n",
                    stderr);
         return false;
     }
@@ -72,7 +74,7 @@ bool webStart()
     return true;
 }
 
-void webDisplayChanged()
+void webPictureModeChanged()
 {
     pagePictureMode(vgaPictureMode() ? 1 : 0);
 }
@@ -139,9 +141,11 @@ EMSCRIPTEN_KEEPALIVE void webKey(int character, int down)
 
 }  // extern "C"
 
-const BackendHooks webBackend{
+namespace {
+
+const BackendHooks hooks{
     .start = webStart,
-    .displayChanged = webDisplayChanged,
+    .pictureModeChanged = webPictureModeChanged,
     .frameDone = webFrameDone,
     .shutdown = webShutdown,
     .musicClock = nullptr,
@@ -151,3 +155,16 @@ const BackendHooks webBackend{
     .clearForConsole = nullptr,
     .consoleWritten = webConsoleWritten,
 };
+
+}  // namespace
+
+const BackendHooks* webHooks()
+{
+    return &hooks;
+}
+
+// The page is looked for when the backend starts.
+std::string webCannotRun()
+{
+    return {};
+}

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "platform/scanout_clock.h"
 #include "sdl/sdl_library.h"
 #include "window/window.h"
+#include "window/window_hooks.h"
 
 namespace {
 
@@ -157,7 +159,7 @@ bool windowStart()
     return true;
 }
 
-void windowDisplayChanged()
+void windowPictureModeChanged()
 {
     const SdlLibrary& sdl = sdlLibrary();
     if (vgaPictureMode() && !screen.shown) {
@@ -201,11 +203,9 @@ void windowShutdown()
     sdl.QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-}  // namespace
-
-const BackendHooks windowBackend{
+const BackendHooks hooks{
     .start = windowStart,
-    .displayChanged = windowDisplayChanged,
+    .pictureModeChanged = windowPictureModeChanged,
     .frameDone = windowFrameDone,
     .shutdown = windowShutdown,
     .musicClock = nullptr,
@@ -215,3 +215,24 @@ const BackendHooks windowBackend{
     .clearForConsole = nullptr,
     .consoleWritten = nullptr,
 };
+
+}  // namespace
+
+const BackendHooks* windowHooks()
+{
+    return &hooks;
+}
+
+std::string windowCannotRun()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    // Without a display SDL falls back to drawing off screen, where nobody sees the window.  A video
+    // driver the user chose is the user's business.
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        return "--window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set";
+    }
+    return {};
+}
