@@ -23,11 +23,13 @@ cmake --build build-plain -j "$jobs" >/dev/null
 [[ -s $plain/frames/frame-00000.png && $(wc -l <"$plain/frames/frames.tsv") == 2 ]] ||
   { echo "the plain build's program did not record its frame" >&2; exit 1; }
 rm -rf "$plain"
-scripts/build.sh build-test -DKRADULF6_WERROR=ON -DCMAKE_BUILD_TYPE=Release
-scripts/build.sh build-asan -DKRADULF6_WERROR=ON -DKRADULF6_SANITIZE=ON -DKRADULF6_BENCH=OFF
-scripts/build.sh build-clang -DKRADULF6_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release
-scripts/build.sh build-soft -DKRADULF6_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DKRADULF6_FPU=soft -DKRADULF6_BENCH=OFF
-scripts/build.sh build-arm64 -DKRADULF6_WERROR=ON -DCMAKE_BUILD_TYPE=Release -DKRADULF6_BENCH=OFF \
+# Warnings are errors, and the tests are built or configure stops (a missing library does not leave them out).
+checked=(-DKRADULF6_WERROR=ON -DKRADULF6_TESTS=ON)
+scripts/build.sh build-test "${checked[@]}" -DCMAKE_BUILD_TYPE=Release
+scripts/build.sh build-asan "${checked[@]}" -DKRADULF6_SANITIZE=ON -DKRADULF6_BENCH=OFF
+scripts/build.sh build-clang "${checked[@]}" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release
+scripts/build.sh build-soft "${checked[@]}" -DCMAKE_BUILD_TYPE=Release -DKRADULF6_FPU=soft -DKRADULF6_BENCH=OFF
+scripts/build.sh build-arm64 "${checked[@]}" -DCMAKE_BUILD_TYPE=Release -DKRADULF6_BENCH=OFF \
   -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake
 echo "== the web page"
 scripts/web.sh --out build-web -DKRADULF6_WERROR=ON
