@@ -21,7 +21,7 @@ set(kradulf6_debian_benchmark libbenchmark-dev)
 set(KRADULF6_LEFT_OUT "")
 # kradulf6_wanted(VARIABLE OPTION WHAT PACKAGE...): sets VARIABLE to whether WHAT is built.  OPTION (or ""
 # for a part built whenever it can be) is AUTO, ON or OFF; a part that misses a package is named, with
-# the Debian packages it misses, in the one line configure prints at the end, or stops it under ON.
+# the Debian packages it misses, in the one line configure prints below, or stops configure under ON.
 function(kradulf6_wanted variable option what)
   set(missing "")
   foreach(package ${ARGN})
