@@ -15,13 +15,18 @@ const std::filesystem::path source = KRADULF6_SOURCE_DIR;
 // Made from the web build (pictures.sh --site): not by the quick run, which has no site.
 const std::string webPagePicture = "docs/web-page.png";
 
-// The repository paths of the pictures the README shows: Markdown images ](docs/...) and HTML src="docs/...".
+// The repository paths of the pictures the README shows: Markdown images ![...](docs/...) and HTML
+// src="docs/...".  A plain link [...](docs/...) is to a page, not a picture.
 std::set<std::string> readmePictures()
 {
     const std::string readme = readFile(source / "README.md");
     std::set<std::string> pictures;
     for (const std::string opener : {"](docs/", "src=\"docs/"}) {
         for (size_t at = readme.find(opener); at != std::string::npos; at = readme.find(opener, at + 1)) {
+            const size_t text = readme.rfind('[', at);
+            if (opener[0] == ']' && (text == std::string::npos || text == 0 || readme[text - 1] != '!')) {
+                continue;
+            }
             const size_t start = at + opener.size() - 5;
             const size_t end = readme.find_first_of(")\" ", start);
             pictures.insert(readme.substr(start, end - start));
