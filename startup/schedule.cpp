@@ -27,10 +27,9 @@ bool pictureRow(uint32_t group)
 }
 
 // A full-screen flash picture: the texture's top-left 160 x 100 texels.
-void showPicture(const PixelRGB* texture)
+void drawPicture(const PixelRGB* texture, PixelRGB* target)
 {
-    blitPicture(0, 0, textureSide, textureSide, texture, displayState.frameBuffer);
-    presentFrame(displayState.frameBuffer);
+    blitPicture(0, 0, textureSide, textureSide, texture, target);
 }
 
 }  // namespace
@@ -38,6 +37,7 @@ void showPicture(const PixelRGB* texture)
 void runSchedule()
 {
     const std::array<TextBitmap, 5>& titles = titleSequence.titleBitmaps;
+    PixelRGB* frame = displayState.frameBuffer;
     const PixelRGB* portrait = textures.introTextures[10];
     const PixelRGB* smallPortrait = textures.introTextures[11];
 
@@ -45,11 +45,23 @@ void runSchedule()
     // here, first reaches the screen when order 8 begins.
     fillShadePalette(paletteP1);
     uploadPalette();
-    runPhase(2, [&] { drawTitleFrame(titles[0]); });
+    runPhase(2, [&] {
+        drawTitleFrame(titles[0], frame);
+        presentFrame(frame);
+    });
     fillShadePalette(paletteP2);
-    runPhase(4, [&] { drawTitleFrame(titles[1]); });
-    runPhase(6, [&] { drawTitleFrame(titles[2]); });
-    runPhase(8, [&] { drawTitleFrame(titles[3]); });
+    runPhase(4, [&] {
+        drawTitleFrame(titles[1], frame);
+        presentFrame(frame);
+    });
+    runPhase(6, [&] {
+        drawTitleFrame(titles[2], frame);
+        presentFrame(frame);
+    });
+    runPhase(8, [&] {
+        drawTitleFrame(titles[3], frame);
+        presentFrame(frame);
+    });
 
     // The scenes draw over the previous frame; none of them clears it.  Phases 6, 7 and 9 reach the
     // screen with their palette through the flash upload of their first frame.
@@ -58,9 +70,11 @@ void runSchedule()
     runPhase(10, [&] {
         updateFlash(FlashReset::halfPattern);
         if (pictureRow(8)) {
-            showPicture(portrait);
+            drawPicture(portrait, frame);
+            presentFrame(frame);
         } else {
-            drawSphereInterior();
+            drawSphereInterior(frame);
+            presentIndexed(frame);
         }
         pollMusicPosition();
     });
@@ -68,20 +82,20 @@ void runSchedule()
     fillShadePalette(paletteP3);
     runPhase(12, [&] {
         updateFlash(FlashReset::halfPattern);
-        drawLightSpheres(displayState.frameBuffer);
-        presentFrame(displayState.frameBuffer);
+        drawLightSpheres(frame);
+        presentFrame(frame);
     });
 
     fillShadePalette(paletteP4);
     runPhase(14, [&] {
         updateFlash(FlashReset::patternEdge);
         if (pictureRow(16)) {
-            showPicture(smallPortrait);
+            drawPicture(smallPortrait, frame);
         } else {
-            drawTubeWorld(displayState.frameBuffer);
-            drawGlowTorus(displayState.frameBuffer);
-            presentFrame(displayState.frameBuffer);
+            drawTubeWorld(frame);
+            drawGlowTorus(frame);
         }
+        presentFrame(frame);
     });
 
     fillShadePalette(paletteP5);
@@ -92,7 +106,8 @@ void runSchedule()
         if (music.musicOrder > 14) {
             fillShadePalette(paletteP5r);
         }
-        drawZoomLayers();
+        drawZoomLayers(frame);
+        presentIndexed(frame);
         pollMusicPosition();
     });
 
@@ -100,13 +115,13 @@ void runSchedule()
     for (;;) {
         updateFlash(FlashReset::patternEdge);
         if (pictureRow(16)) {
-            showPicture(smallPortrait);
-            continue;
+            drawPicture(smallPortrait, frame);
+        } else {
+            drawTubeWorld(frame);
+            drawWavingTorus(frame);
+            // The title breathes over the 3D picture, its zoom read after the two 3D draws.
+            drawTitleZoom(titles[4], finalTitleZoomValue(demoTime()), frame);
         }
-        drawTubeWorld(displayState.frameBuffer);
-        drawWavingTorus(displayState.frameBuffer);
-        // The title breathes over the 3D picture, its zoom read after the two 3D draws.
-        drawTitleZoom(titles[4], finalTitleZoomValue(demoTime()));
-        presentFrame(displayState.frameBuffer);
+        presentFrame(frame);
     }
 }

@@ -47,5 +47,5 @@ extern TitleSequence titleSequence;
 // Start-up step 12: allocates all five pixel blocks, then renders each text at (0, 0) with
 // ScreenGeometry.width set to its bitmap's width; width is 160 again afterwards.
 void prepareTitles();
-// clearFrame, drawTitleZoom at titleZoomValue (demoTime), presentFrame.
-void drawTitleFrame(const TextBitmap& title);
+// The frame of a title phase into target: cleared to black, then drawTitleZoom at titleZoomValue (demoTime).
+void drawTitleFrame(const TextBitmap& title, PixelRGB* target);
