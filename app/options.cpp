@@ -40,6 +40,9 @@ constexpr char usage[] =
     "                                             stretched to 4:3 at 1440x1080 unless --size says\n"
     "                                --look pixels  the 160 x 100 picture enlarged by whole numbers\n"
     "                                             (default 640x400; the size a multiple of 160x100)\n"
+    "       any of these --from WHEN  start the show at WHEN: seconds (62.5) or the music's order:row (12:0),\n"
+    "                                exactly as a run from the start shows it from there\n"
+    "       kradulf6 --phases          the nine phases and where each begins (seconds, order:row)\n"
     "       kradulf6 --help | --version\n";
 
 constexpr uint64_t nanosecondsPerSecond = 1000000000;
@@ -81,6 +84,8 @@ std::string chooseBackend(ParseState& state, Backend backend, const char* option
     return {};
 }
 
+std::string shown(const char* argument);
+
 const std::array optionTable = {
     OptionRow{"help", nullptr,
               [](ParseState& s, const char*) {
@@ -90,6 +95,11 @@ const std::array optionTable = {
     OptionRow{"version", nullptr,
               [](ParseState& s, const char*) {
                   s.result.action = CommandLine::Action::version;
+                  return std::string();
+              }},
+    OptionRow{"phases", nullptr,
+              [](ParseState& s, const char*) {
+                  s.result.action = CommandLine::Action::phases;
                   return std::string();
               }},
     OptionRow{"window", nullptr, [](ParseState& s, const char*) { return chooseBackend(s, Backend::window, "--window"); }},
@@ -164,6 +174,28 @@ const std::array optionTable = {
                   s.result.config.width = static_cast<int32_t>(w);
                   s.result.config.height = static_cast<int32_t>(h);
                   s.haveSize = true;
+                  return std::string();
+              }},
+    OptionRow{"from", "seconds or order:row",
+              [](ParseState& s, const char* value) {
+                  CommandLine::StartMoment& from = s.result.from;
+                  from = {};
+                  from.given = true;
+                  const char* colon = std::strchr(value, ':');
+                  if (colon == nullptr) {
+                      if (!parseDecimalNanoseconds(value, 86400, from.nanoseconds)) {
+                          return "--from takes seconds (at most 86400) or order:row, not " + shown(value);
+                      }
+                      return std::string();
+                  }
+                  const std::string order(value, colon);
+                  uint64_t o = 0, r = 0;
+                  if (!parseDecimalInteger(order.c_str(), 0, 255, o) || !parseDecimalInteger(colon + 1, 0, 255, r)) {
+                      return "--from takes seconds (at most 86400) or order:row, not " + shown(value);
+                  }
+                  from.position = true;
+                  from.order = static_cast<uint32_t>(o);
+                  from.row = static_cast<uint32_t>(r);
                   return std::string();
               }},
     OptionRow{"seconds", "a number of seconds",

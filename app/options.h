@@ -12,11 +12,22 @@ struct CommandLine {
         run,      // start the presentation with `config`
         help,     // print commandLineUsage() on stdout, status 0
         version,  // print the version on stdout, status 0
+        phases,   // print showPhasesTable() on stdout, status 0
         refuse,   // print `message` and the usage on stderr, status 2
     };
     Action action = Action::run;
     PlatformConfig config;
     std::string message;  // refuse: one line, without the program's name or a line break
+    // --from WHEN as given: seconds of show, or the music position order:row, which
+    // resolveStartMoment turns into config.startSample once the soundtrack's shape is known.
+    struct StartMoment {
+        bool given = false;
+        bool position = false;  // order:row rather than seconds
+        uint64_t nanoseconds = 0;
+        uint32_t order = 0;
+        uint32_t row = 0;
+    };
+    StartMoment from;
 };
 
 // Parses argv[1..argc-1].  Pure: no output, no exit, nothing read from the environment, so it can be
@@ -33,6 +44,18 @@ struct OptionName {
     bool takesValue;
 };
 std::vector<OptionName> commandLineOptions();
+
+// The built-in soundtrack's shape, decoded from the module.
+SongShape soundtrackShape();
+// The stream sample where the music first reaches order:row from the start, by the soundtrack's shape;
+// -1 if the song has no such order or row.
+int64_t songSampleOfPosition(const SongShape& shape, uint32_t order, uint32_t row);
+// config.startSample from line.from: empty, or one line saying why the moment cannot be reached.
+std::string resolveStartMoment(CommandLine& line, const SongShape& shape);
+// The nine phases, one line each after a header, tab-separated: the phase's number, the moment its
+// first order begins (seconds, to the nanosecond, that --from takes back to the same sample, and
+// order:row), its name.
+std::string showPhasesTable(const SongShape& shape);
 
 // Whether the chosen backend can run where the process runs (standard output, TERM, the display):
 // empty, or one line saying why not (the program then ends with status 2).

@@ -28,6 +28,18 @@ struct FrameRate {
 // 28.322 MHz dot clock, 900 x 449 dots a refresh: 28322000 / 404100 Hz, in lowest terms.
 inline constexpr FrameRate vgaRefreshRate{283220, 4041};
 
+// The stream sample that frame n shows at a rate: n / rate seconds of music time, truncated to a sample.
+constexpr int64_t frameMoment(uint64_t n, FrameRate rate)
+{
+    return static_cast<int64_t>(n * static_cast<uint64_t>(audioRate) * rate.denominator / rate.numerator);
+}
+// The first frame at a rate whose moment is at or after the stream sample.
+constexpr uint64_t firstFrameFrom(int64_t sample, FrameRate rate)
+{
+    const uint64_t perFrame = static_cast<uint64_t>(audioRate) * rate.denominator;
+    return (static_cast<uint64_t>(sample) * rate.numerator + perFrame - 1) / perFrame;
+}
+
 // What a video capture shows: the VGA's 720 x 400 raster as the monitor showed it, or the program's
 // 160 x 100 picture enlarged by whole numbers.
 enum class Look { vga, pixels };
@@ -46,6 +58,9 @@ struct PlatformConfig {
     int32_t height = 0;
     FrameRate frameRate;          // recorder only
     uint64_t frameLimit = 0;      // recorder only: frames to record before the Escape key is "pressed"
+    // Every backend: the stream sample the show starts at (--from).  The frames before it are passed,
+    // at the recorder's rate or the VGA's, without a picture; 0: the show from its start.
+    int64_t startSample = 0;
 };
 
 // A backend could not do its work (its reason is already on standard error): the process ends with
@@ -150,6 +165,13 @@ int64_t musicKitTimerAt(const SongShape& shape, int64_t heardSamples);
 
 // Samples heard since musicKitPlay, by the kit's clock source (0 when not playing).
 int64_t musicKitHeardSamples();
+
+// The show catching up with PlatformConfig::startSample: while true, frames are passed, not shown, and
+// the clock is the passed frames' (at the recorder's rate, else the VGA's).  musicKitFramePassed moves it
+// on by one frame, renders the sound up to there without output, and at the first frame to be shown
+// starts the clock source from that frame's moment.
+bool musicKitCatchingUp();
+void musicKitFramePassed();
 
 // The recorder's sound: appends the stereo stream (left, right, 16-bit) up to sample `until` since
 // musicKitPlay to `out`; silence when there is no card.  Called by the recorder at each frame.

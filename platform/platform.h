@@ -66,6 +66,13 @@ uint8_t* vgaTextMemory();
 // here.  Called by presentFrame and presentIndexed after the cells, before the keyboard is sampled.
 void vgaFrameDone();
 
+// Whether the next frame is to be shown.  False while the show catches up with the moment it was asked
+// to start at (--from): those frames take their steps but are passed (vgaFramePassed), not drawn.
+bool vgaFrameWanted();
+// A frame is over that was not shown: the clock moves on by one frame as at vgaFrameDone, and nothing is
+// shown.  Called by passFrame in place of vgaFrameDone.
+void vgaFramePassed();
+
 // ---------------------------------------------------------------------------------------------------
 // Keyboard
 // ---------------------------------------------------------------------------------------------------

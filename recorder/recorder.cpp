@@ -69,7 +69,8 @@ struct Recorder {
     bool video;                  // --capture: one video file instead of a directory
     int log = -1;                // frames.tsv
     int wav = -1;                // audio.wav
-    uint64_t frames;             // frames shown; frame n shows music time n / fps
+    uint64_t frames;             // frames shown, and passed before firstFrame; frame n shows music time n / fps
+    uint64_t firstFrame;         // the first frame written: the first at or after --from's moment
     uint64_t wavBytes;           // bytes of samples written
     uint64_t wavBytesInHeader;   // what the header says now
     bool failed;                 // a write failed: the recording is ending
@@ -266,7 +267,7 @@ void writeFrameFiles(FrameFiles& frame)
 int64_t recorderElapsedSamples()
 {
     const FrameRate rate = platformConfig().frameRate;
-    return static_cast<int64_t>(recorder.frames * static_cast<uint64_t>(audioRate) * rate.denominator / rate.numerator);
+    return frameMoment(recorder.frames, rate);
 }
 
 void queueDirectoryFrame()
@@ -319,6 +320,9 @@ bool recorderStart()
     // the program leaves through its exit path.  A dead ffmpeg is an error on its pipe (SIGPIPE is
     // ignored there too), not the end of the program.
     recorder.video = !platformConfig().captureFile.empty();
+    // Files and the frame log are numbered as in a recording from the start: frame n is the same frame.
+    recorder.firstFrame = firstFrameFrom(platformConfig().startSample, platformConfig().frameRate);
+    recorder.frames = recorder.firstFrame;
     if (recorder.video) {
         return captureStart();
     }
@@ -342,9 +346,9 @@ void recorderFrameDone()
         queueDirectoryFrame();
     }
     const PlatformConfig& config = platformConfig();
-    progressUpdate(recorder.frames, config.frameLimit,
+    progressUpdate(recorder.frames - recorder.firstFrame, config.frameLimit,
                    static_cast<double>(recorderElapsedSamples()) / static_cast<double>(audioRate));
-    if (recorder.frames >= config.frameLimit) {
+    if (recorder.frames - recorder.firstFrame >= config.frameLimit) {
         keyboardLatch(scanEscape);  // the recording is complete: the program ends through its exit path
     }
 }
