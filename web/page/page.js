@@ -24,6 +24,18 @@
   const query = new URLSearchParams(location.search);
   const muted = query.has("mute");
   const autostart = query.has("autostart");
+  // #t=SECONDS: the show starts at that moment, exactly as a run from the start shows it there (the
+  // program's --from); a malformed one is left out, and said so.
+  let startAt = null;
+  const timeInAddress = /^#t=(.*)$/.exec(location.hash);
+  const wellFormedSeconds = (text) => /^\d{1,5}(\.\d{1,9})?$/.test(text) && Number(text) <= 86400;
+  if (timeInAddress !== null) {
+    if (wellFormedSeconds(timeInAddress[1])) {
+      startAt = timeInAddress[1];
+    } else {
+      console.warn(`kradulf6: #t takes seconds of the show (at most 86400), not ${timeInAddress[1]}: starting at the start`);
+    }
+  }
   const sampleRate = 44100;
   // The VGA's 720 x 400 dots, a scanline a cell row: each row of cells is four scanlines the same.
   const rasterWidth = 720;
@@ -368,7 +380,7 @@
     const [module] = await Promise.all([moduleIsReady, sound.ready]);
     state.running = true;
     timing.resumedAt = performance.now();
-    module.callMain([]);
+    module.callMain(startAt !== null ? ["--from", startAt] : []);
   }
 
   // Emscripten reads this object when kradulf6.js loads.
@@ -426,6 +438,34 @@
 
   // What scripts (and a person in the browser's console) can read.
   window.kradulf6 = {
+    // The nine phases and where each begins, [{phase, seconds, position, name}], from the program (as
+    // `kradulf6 --phases` prints them); null until its code is ready.
+    phases() {
+      if (state.module === null) {
+        return null;
+      }
+      const lines = state.module.UTF8ToString(state.module._webPhases()).trim().split("\n").slice(1);
+      return lines.map((line) => {
+        const [phase, seconds, position, name] = line.split("\t");
+        return { phase: Number(phase), seconds: Number(seconds), position, name };
+      });
+    },
+    // The show from `seconds` on.  Before the start it is where the start goes; once the show runs,
+    // the page starts again there (#t=SECONDS), and its start screen asks for the click that lets it
+    // play sound.
+    seek(seconds) {
+      const text = String(seconds);
+      if (!wellFormedSeconds(text)) {
+        throw new RangeError(`kradulf6.seek takes seconds of the show from 0 to 86400, not ${text}`);
+      }
+      if (!state.started) {
+        startAt = text;
+        history.replaceState(null, "", `#t=${text}`);
+        return;
+      }
+      location.hash = `t=${text}`;
+      location.reload();
+    },
     // The music position heard and the frames shown, as of the latest frame.
     status() {
       return {
