@@ -65,12 +65,12 @@ void renderUnheard(int64_t until)
     fpuInit();
 }
 
-// The first frame to be shown has come: the clock source starts counting from its moment.
+// The first frame to be shown has come, and the stream is rendered up to its moment: the clock source
+// starts counting from there.
 void endCatchUp()
 {
     kit.catchingUp = false;
     kit.heardOffset = frameMoment(kit.passed, kit.passRate);
-    renderUnheard(kit.heardOffset);
     kit.startNanoseconds = monotonicNowNs();
     if (kit.clock == ClockSource::device) {
         audioStart();

@@ -20,12 +20,15 @@ ShowState show;
 
 namespace {
 
-// How a frame reaches the screen.
-enum class Shown : uint8_t {
-    colours,        // presentFrame, which polls the music
-    indices,        // presentIndexed, which does not
-    indicesPolled,  // presentIndexed, then the schedule polls the music
+// How a frame reaches the screen: presentFrame, which polls the music, or presentIndexed, which does
+// not; and whether the schedule polls the music after it (phases 5 and 8, whatever their frame shows).
+struct Shown {
+    bool indices;
+    bool pollAfter;
 };
+constexpr Shown colours{false, false};
+constexpr Shown coloursThenPoll{false, true};
+constexpr Shown indicesThenPoll{true, true};
 
 // The row tests read musicRow as the last poll left it: the picture frames are rows 0 and 1 of every
 // group of 8 (phase 5) or of 16 (phases 7 and 9).
@@ -80,25 +83,25 @@ Shown phaseFrame(uint32_t phase, PixelRGB* target)
         if (target != nullptr) {
             drawTitleFrame(titles[phase], target);
         }
-        return Shown::colours;
+        return colours;
     case 4:
         updateFlash(FlashReset::halfPattern);
         if (pictureRow(8)) {
             if (target != nullptr) {
                 drawPicture(textures.introTextures[10], target);
             }
-            return Shown::colours;  // presentFrame's poll, and the schedule's after it
+            return coloursThenPoll;
         }
         if (target != nullptr) {
             drawSphereInterior(target);
         }
-        return Shown::indicesPolled;
+        return indicesThenPoll;
     case 5:
         updateFlash(FlashReset::halfPattern);
         if (target != nullptr) {
             drawLightSpheres(target);
         }
-        return Shown::colours;
+        return colours;
     case 6:
         updateFlash(FlashReset::patternEdge);
         if (target != nullptr) {
@@ -109,7 +112,7 @@ Shown phaseFrame(uint32_t phase, PixelRGB* target)
                 drawGlowTorus(target);
             }
         }
-        return Shown::colours;
+        return colours;
     case 7:
         updateFlash(FlashReset::patternEdge);
         // After this frame's upload: the reversed shades show from the second frame of order 15 on.
@@ -119,7 +122,7 @@ Shown phaseFrame(uint32_t phase, PixelRGB* target)
         if (target != nullptr) {
             drawZoomLayers(target);
         }
-        return Shown::indicesPolled;
+        return indicesThenPoll;
     default:
         updateFlash(FlashReset::patternEdge);
         if (target != nullptr) {
@@ -132,7 +135,7 @@ Shown phaseFrame(uint32_t phase, PixelRGB* target)
                 drawTitleZoom(titles[4], finalTitleZoomValue(demoTime()), target);
             }
         }
-        return Shown::colours;
+        return colours;
     }
 }
 
@@ -145,18 +148,15 @@ void showFrame()
         show.phaseBegun = true;
     }
     PixelRGB* frame = vgaFrameWanted() ? displayState.frameBuffer : nullptr;
-    // The phase's picture rows of phase 5 show a colour picture, which presentFrame polls after; the
-    // schedule's own poll follows all the same.
     const Shown shown = phaseFrame(show.phase, frame);
-    const bool pictureOfPhase5 = show.phase == 4 && shown == Shown::colours;
     if (frame == nullptr) {
-        passFrame(shown == Shown::colours);
-    } else if (shown == Shown::colours) {
-        presentFrame(frame);
-    } else {
+        passFrame(!shown.indices);
+    } else if (shown.indices) {
         presentIndexed(frame);
+    } else {
+        presentFrame(frame);
     }
-    if (shown == Shown::indicesPolled || pictureOfPhase5) {
+    if (shown.pollAfter) {
         pollMusicPosition();
     }
     if (show.phase + 1 < showPhases.size() && music.musicOrder >= showPhases[show.phase + 1].firstOrder) {
