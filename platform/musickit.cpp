@@ -44,6 +44,11 @@ struct MusicKit {
     FrameRate passRate;
     int64_t heardOffset;
     std::vector<int16_t> unheard;  // the sound rendered while catching up, thrown away
+    // A jump to another moment: the show is to start again (musicKitRestarted); asked before
+    // playback, the moment playback starts at instead of PlatformConfig::startSample.
+    bool restarted;
+    bool startMoved;
+    int64_t movedStart;
 };
 MusicKit kit;
 
@@ -174,11 +179,39 @@ void musicKitPlay(uint32_t order)
     kit.heardOffset = 0;
     kit.passed = 0;
     kit.passRate = kit.clock == ClockSource::backend ? platformConfig().frameRate : vgaRefreshRate;
-    kit.firstFrame = firstFrameFrom(platformConfig().startSample, kit.passRate);
+    kit.firstFrame = firstFrameFrom(kit.startMoved ? kit.movedStart : platformConfig().startSample, kit.passRate);
     kit.catchingUp = kit.firstFrame > 0;
     if (kit.clock == ClockSource::device && !kit.catchingUp) {
         audioStart();
     }
+}
+
+void musicKitRestartAt(int64_t startSample)
+{
+    if (!kit.playing) {
+        kit.startMoved = true;
+        kit.movedStart = startSample;
+        return;
+    }
+    if (kit.clock == ClockSource::device) {
+        audioStop();
+    }
+    musicPlayerStart(kit.player, kit.startOrder);
+    kit.passed = 0;
+    kit.heardOffset = 0;
+    kit.firstFrame = firstFrameFrom(startSample, kit.passRate);
+    kit.catchingUp = true;
+    kit.restarted = true;
+    if (kit.firstFrame == 0) {
+        endCatchUp();
+    }
+}
+
+bool musicKitRestarted()
+{
+    const bool restarted = kit.restarted;
+    kit.restarted = false;
+    return restarted;
 }
 
 bool musicKitCatchingUp()

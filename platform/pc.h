@@ -172,6 +172,10 @@ int64_t musicKitHeardSamples();
 // starts the clock source from that frame's moment.
 bool musicKitCatchingUp();
 void musicKitFramePassed();
+// The viewer jumps to another moment (the page's seek): the song from its start again and the frames
+// passed again up to the moment, the sound device silent meanwhile; the program's show begins again at
+// its first phase (musicKitRestarted).  Before playback has started it only moves the start.
+void musicKitRestartAt(int64_t startSample);
 
 // The recorder's sound: appends the stereo stream (left, right, 16-bit) up to sample `until` since
 // musicKitPlay to `out`; silence when there is no card.  Called by the recorder at each frame.

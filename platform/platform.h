@@ -111,6 +111,11 @@ void musicKitStop();
 // The position being heard: order in bits 8..15, row in bits 0..7.  Called by pollMusicPosition.
 uint32_t musicKitPosition();
 
+// True once after the viewer has asked for the show from another moment (a seek in the web page): the
+// music and its clock have started again from their beginning, and the show starts again at its first
+// phase, catching up with the moment (vgaFrameWanted).  Called by the schedule at every frame.
+bool musicKitRestarted();
+
 // The interval timer in 1,193,182 Hz clocks, locked to the player: -(65536 + one tick) at musicKitPlay.
 // 64 bits wide, so the clock runs on for days instead of wrapping after half an hour.  Called by
 // demoTime.

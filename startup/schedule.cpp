@@ -143,6 +143,9 @@ Shown phaseFrame(uint32_t phase, PixelRGB* target)
 
 void showFrame()
 {
+    if (musicKitRestarted()) {
+        show = {};
+    }
     if (!show.phaseBegun) {
         beginPhase(show.phase);
         show.phaseBegun = true;

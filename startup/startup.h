@@ -54,7 +54,8 @@ struct ShowState {
 };
 extern ShowState show;
 
-// One frame of the show: the entry steps of a phase that begins with it, the frame's own steps (the
+// One frame of the show: from the first phase again when the viewer has jumped to another moment
+// (musicKitRestarted), the entry steps of a phase that begins with it, the frame's own steps (the
 // flash, the palette), its picture drawn into the FrameBuffer and presented, the music polled, and the
 // move to the next phase once musicOrder has reached its limit.  A frame the machine does not want shown
 // (vgaFrameWanted) takes every step but draws nothing and is passed instead of presented.

@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""web_seek_test.py SITE: the page from a moment, in headless Chromium, silent (?mute, the same clock).
+"""web_seek_test.py SITE: the page from a moment, in headless Chromium.
 
 kradulf6.phases() gives the program's nine phases before the show starts; #t=SECONDS in the address
 starts the show there (ten seconds into the last phase: its first frame is already in that phase, no
 title before it); a malformed #t starts at the start; kradulf6.seek refuses what is not seconds of the
-show and, before the start, sets where it goes.  Exits 77 (skipped) without a web build, chromium or
-selenium."""
+show and, before the start, sets where it goes; while the show runs, with sound, it jumps back into
+the sphere interior and on into the zoom layers, the address following.  Exits 77 (skipped) without a
+web build, chromium or selenium."""
 import os
 import shutil
 import sys
@@ -70,6 +71,21 @@ def main():
         first = await_status(driver, lambda s: s["phase"] == "show" and s["frames"] > 0, 60)
         check(first is not None and first["order"] == 0 and first["row"] < 8,
               f"a malformed #t starts at the start: {first}")
+
+        # With sound: the stream starts again at each jump, and the clock with it.
+        driver.get(page + f"?autostart&sound#t={last['seconds'] + 10:.3f}")
+        check(await_status(driver, lambda s: s["frames"] > 0 and s["order"] >= last_order, 60) is not None,
+              "with sound, the show starts in the last phase")
+        check(driver.execute_script("return window.kradulf6.sound().playing"), "and plays its sound")
+        for target, name in ((phases[4], "back into the sphere interior"), (phases[7], "on into the zoom layers")):
+            order = int(target["position"].split(":")[0])
+            moment = target["seconds"] + 1
+            driver.execute_script(f"window.kradulf6.seek({moment:.3f})")
+            arrived = await_status(driver, lambda s: s["order"] in (order, order + 1), 20)
+            check(arrived is not None, f"seek({moment:.3f}) jumps {name}: {arrived or status(driver)}")
+            check(driver.current_url.endswith(f"#t={moment:.3f}"), "the address follows the jump")
+            later = await_status(driver, lambda s: s["frames"] > arrived["frames"] + 30, 20)
+            check(later is not None and later["order"] in (order, order + 1), f"and plays on from there: {later}")
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)

@@ -14,6 +14,7 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/pc.h"
@@ -135,6 +136,13 @@ EMSCRIPTEN_KEEPALIVE void webKey(int character, int down)
     } else {
         keyboardLatch(static_cast<uint8_t>(code | 0x80));
     }
+}
+
+// The page's seek: the show from `seconds` on, exactly as a run from the start shows it there.  The page
+// checks the number (0 to 86400); the moment is rounded up to a sample.
+EMSCRIPTEN_KEEPALIVE void webSeek(double seconds)
+{
+    musicKitRestartAt(static_cast<int64_t>(std::ceil(seconds * static_cast<double>(audioRate) - 1e-6)));
 }
 
 }  // extern "C"

@@ -450,21 +450,20 @@
         return { phase: Number(phase), seconds: Number(seconds), position, name };
       });
     },
-    // The show from `seconds` on.  Before the start it is where the start goes; once the show runs,
-    // the page starts again there (#t=SECONDS), and its start screen asks for the click that lets it
-    // play sound.
+    // The show from `seconds` on, exactly as a run from the start shows it there: before the start it
+    // is where the start goes; afterwards the program jumps there at its next frame.  The address
+    // follows (#t=SECONDS), so that it can be shared.
     seek(seconds) {
       const text = String(seconds);
       if (!wellFormedSeconds(text)) {
         throw new RangeError(`kradulf6.seek takes seconds of the show from 0 to 86400, not ${text}`);
       }
-      if (!state.started) {
+      history.replaceState(null, "", `#t=${text}`);
+      if (state.running && state.module !== null) {
+        state.module._webSeek(Number(text));
+      } else {
         startAt = text;
-        history.replaceState(null, "", `#t=${text}`);
-        return;
       }
-      location.hash = `t=${text}`;
-      location.reload();
     },
     // The music position heard and the frames shown, as of the latest frame.
     status() {
