@@ -77,15 +77,23 @@ def main():
         check(await_status(driver, lambda s: s["frames"] > 0 and s["order"] >= last_order, 60) is not None,
               "with sound, the show starts in the last phase")
         check(driver.execute_script("return window.kradulf6.sound().playing"), "and plays its sound")
-        for target, name in ((phases[4], "back into the sphere interior"), (phases[7], "on into the zoom layers")):
+        # Jumps back and on, one after another as a person dragging a timeline makes them.
+        jumps = [(phases[4], 1, "back into the sphere interior"), (phases[7], 1, "on into the zoom layers"),
+                 (phases[5], 2, "back into the light spheres"), (phases[8], 3, "on into the last phase"),
+                 (phases[6], 1, "back into the tube")]
+        for target, into, name in jumps:
             order = int(target["position"].split(":")[0])
-            moment = target["seconds"] + 1
-            driver.execute_script(f"window.kradulf6.seek({moment:.3f})")
+            moment = target["seconds"] + into
+            driver.execute_script(f"window.kradulf6.seek('{moment:.3f}')")
             arrived = await_status(driver, lambda s: s["order"] in (order, order + 1), 20)
             check(arrived is not None, f"seek({moment:.3f}) jumps {name}: {arrived or status(driver)}")
             check(driver.current_url.endswith(f"#t={moment:.3f}"), "the address follows the jump")
-            later = await_status(driver, lambda s: s["frames"] > arrived["frames"] + 30, 20)
-            check(later is not None and later["order"] in (order, order + 1), f"and plays on from there: {later}")
+            # A third of a second on, the clock (the sound heard) has moved on by about six rows, not stood
+            # still while reports of the stream before the jump came in.
+            time.sleep(0.33)
+            later = status(driver)
+            rows = (later["order"] * 64 + later["row"]) - (arrived["order"] * 64 + arrived["row"])
+            check(3 <= rows <= 12, f"and plays on from there at once: {arrived} then {later}")
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)

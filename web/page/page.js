@@ -226,6 +226,7 @@
     report: { frame: 0, sample: 0, playing: false },  // the worklet's latest word
     pushed: 0,  // stream frames handed to the worklet since soundStart
     heard: 0,   // the last estimate given out: it never goes back
+    stream: 0,  // soundStart calls: the stream the worklet's reports must be about
     underruns: 0,
   };
 
@@ -250,6 +251,11 @@
         });
         sound.node.port.onmessage = (event) => {
           const word = event.data;
+          // A report sent before the worklet saw the latest start (a seek starts the stream again)
+          // speaks of the old stream.
+          if (word.stream !== sound.stream) {
+            return;
+          }
           if (word.underrun) {
             sound.underruns += 1;
           }
@@ -330,10 +336,11 @@
       return sound.node !== null && sound.context.state === "running" && sound.context.sampleRate === sampleRate;
     },
     soundStart() {
+      sound.stream += 1;
       sound.pushed = 0;
       sound.heard = 0;
       sound.report = { frame: 0, sample: 0, playing: false };
-      sound.node.port.postMessage({ start: true });
+      sound.node.port.postMessage({ start: sound.stream });
     },
     soundPush(pointer, frames) {
       const samples = new Int16Array(state.module.HEAPU8.buffer, pointer, frames * 2).slice();
