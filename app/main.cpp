@@ -12,6 +12,7 @@
 #include "app/signals.h"
 #include "base/base.h"
 #include "host/host.h"
+#include "sound/sound.h"
 #include "startup/startup.h"
 
 namespace {
@@ -37,14 +38,21 @@ void claimStandardDescriptors()
 int main(int argc, char** argv)
 {
     claimStandardDescriptors();
-    const CommandLine line = parseCommandLine(argc, argv);
+    CommandLine line = parseCommandLine(argc, argv);
     switch (line.action) {
     case CommandLine::Action::help: std::fputs(commandLineUsage(), stdout); return 0;
     case CommandLine::Action::version: std::puts("kradulf6 " KRADULF6_VERSION); return 0;
+    case CommandLine::Action::phases: std::fputs(showPhasesTable(soundtrackShape()).c_str(), stdout); return 0;
     case CommandLine::Action::refuse:
         std::fprintf(stderr, "kradulf6: %s\n%s", line.message.c_str(), commandLineUsage());
         return 2;
     case CommandLine::Action::run: break;
+    }
+    // Only a music position needs the module decoded.
+    if (const std::string reason = resolveStartMoment(line, line.from.position ? soundtrackShape() : SongShape{});
+        !reason.empty()) {
+        std::fprintf(stderr, "kradulf6: %s\n", reason.c_str());
+        return 2;
     }
     if (const std::string reason = backendUnavailableReason(*line.backend); !reason.empty()) {
         std::fprintf(stderr, "kradulf6: %s\n", reason.c_str());
@@ -54,7 +62,7 @@ int main(int argc, char** argv)
     if constexpr (!hostWebAssembly) {
         installSignalHandlers(backend.restoreForSignal, backend.retakeAfterStop);
     }
-    if (!platformStart(backend)) {
+    if (!platformStart(backend, line.startSample)) {
         return 1;
     }
     // The texture generator's threads first: one made while the sound's libraries load on their own

@@ -3,11 +3,12 @@
 // of showing it, and that way's settings.
 //
 // The options are the backends' (each option one row of its backend's record, backendTable) and the
-// program's own two, --help and --version.  A row says its name, whether it takes a value, what the
+// program's own: --help, --version and --phases, which answer, and --from, which every backend takes.  A row says its name, whether it takes a value, what the
 // value must be when it is missing, and how it is taken; the checks between a backend's options come
 // after the loop, in its record's finish.
 #include <getopt.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,13 @@ struct Option {
     const char* valueNeeded;
     const Backend* backend;
     const BackendOption* row;
-    CommandLine::Action action;  // the program's own: what it answers
+    CommandLine::Action action;  // the program's own: what it answers (run: a setting, --from)
 };
+
+// --from as the line gives it, until resolveStartMoment turns it into a sample.
+CommandLine::StartMoment givenFrom;
+
+std::string shown(const char* argument);
 
 // The program's own two, as rows for the manual page (they apply nothing: they answer).
 constexpr BackendOption helpRow{"help", nullptr, false, nullptr, nullptr, R"roff(.B \-\-help
@@ -34,6 +40,51 @@ Print a summary of the options and exit.
 )roff"};
 constexpr BackendOption versionRow{"version", nullptr, false, nullptr, nullptr, R"roff(.B \-\-version
 Print the version and exit.
+)roff"};
+constexpr BackendOption phasesRow{"phases", nullptr, false, nullptr, nullptr, R"roff(.B \-\-phases
+Print the nine phases of the show, one line each after a header, separated by tabs: the phase's
+number, the moment it begins in seconds (which
+.B \-\-from
+takes back to the same sample) and as \fIorder\fB:\fIrow\fR, and its name; then exit.
+)roff"};
+constexpr BackendOption fromRow{"from", "seconds or order:row", false,
+                                [](const char* value) {
+                                    CommandLine::StartMoment& from = givenFrom;
+                                    from = {};
+                                    from.given = true;
+                                    const char* colon = std::strchr(value, ':');
+                                    const std::string refusal =
+                                        "--from takes seconds (at most 86400) or order:row, not " + shown(value);
+                                    if (colon == nullptr) {
+                                        return parseDecimalNanoseconds(value, 86400, from.nanoseconds) ? std::string()
+                                                                                                       : refusal;
+                                    }
+                                    const std::string order(value, colon);
+                                    uint64_t o = 0;
+                                    uint64_t r = 0;
+                                    if (!parseDecimalInteger(order.c_str(), 0, 255, o) ||
+                                        !parseDecimalInteger(colon + 1, 0, 255, r)) {
+                                        return refusal;
+                                    }
+                                    from.position = true;
+                                    from.order = static_cast<uint32_t>(o);
+                                    from.row = static_cast<uint32_t>(r);
+                                    return std::string();
+                                },
+                                "-W '0:0 2:0 4:0 6:0 8:0 10:0 12:0 14:0 16:0'", R"roff(.BI \-\-from " when"
+Start the show at \fIwhen\fR, in the terminal, the window or a recording:
+seconds of show (\fB62.5\fR, at most 86400) or a position of the music,
+\fIorder\fB:\fIrow\fR (\fB12:0\fR, the first time the music gets there).
+The start\-up runs as always first; then the show is exactly what a run from the start shows
+from that moment on, picture and sound: the frames before it are worked out without being drawn
+and the music is rendered up to it without being played, which takes a fraction of a second
+for any moment in the first ten minutes.
+A recording keeps the numbers of a recording from the start: its first frame is the first whose
+moment is at or after \fIwhen\fR, and
+.B \-\-seconds
+counts from there; its sound starts at that frame's moment.
+A moment the music cannot reach (an order or row the soundtrack does not have) or a malformed one
+is refused with one line and status 2.
 )roff"};
 
 const std::vector<Option>& allOptions()
@@ -45,6 +96,8 @@ const std::vector<Option>& allOptions()
                 all.push_back({row.name, row.valueNeeded, backend, &row, CommandLine::Action::run});
             }
         }
+        all.push_back({"from", fromRow.valueNeeded, nullptr, &fromRow, CommandLine::Action::run});
+        all.push_back({"phases", nullptr, nullptr, &phasesRow, CommandLine::Action::phases});
         all.push_back({"help", nullptr, nullptr, &helpRow, CommandLine::Action::help});
         all.push_back({"version", nullptr, nullptr, &versionRow, CommandLine::Action::version});
         return all;
@@ -62,7 +115,11 @@ const std::string& usage()
                 t += (t.empty() ? "usage: " : "       ") + std::string(backend->usage);
             }
         }
-        return t + "       kradulf6 --help | --version\n";
+        return t +
+               "       any of these --from WHEN  start the show at WHEN: seconds (62.5) or the music's order:row (12:0),\n"
+               "                                exactly as a run from the start shows it from there\n"
+               "       kradulf6 --phases          the nine phases and where each begins (seconds, order:row)\n"
+               "       kradulf6 --help | --version\n";
     }();
     return text;
 }
@@ -155,6 +212,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     for (const Backend* backend : backendTable()) {
         backend->reset();
     }
+    givenFrom = {};
     ParseState state;
     // getopt keeps its place in globals: optind 0 starts it afresh.  "+" stops at the first operand
     // instead of permuting argv (so argv is only read), ":" reports a missing value apart.
@@ -181,9 +239,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             }
             return refuse("unknown option " + shown(optind >= 1 && optind <= argc ? argv[optind - 1] : ""));
         }
-        if (given->backend == nullptr) {
+        if (given->backend == nullptr && given->action != CommandLine::Action::run) {
             state.result.action = given->action;
-            return state.result;  // --help and --version answer at once, whatever follows
+            return state.result;  // --help, --version and --phases answer at once, whatever follows
         }
         std::string refusal = given->row->apply(optarg != nullptr ? optarg : "");
         if (refusal.empty() && given->row->chooses) {
@@ -202,6 +260,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     if (std::string refusal = finishParse(state); !refusal.empty()) {
         return refuse(std::move(refusal));
     }
+    state.result.from = givenFrom;
     return state.result;
 }
 

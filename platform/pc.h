@@ -11,6 +11,20 @@
 
 struct SongShape;  // sound/sound.h
 
+// Frames per second of music time, as a fraction: whole numbers, or the VGA's 70.087 Hz.  The
+// recorder's frames, and the frames the music kit passes while the show catches up with a moment.
+struct FrameRate {
+    uint32_t numerator = 60;
+    uint32_t denominator = 1;
+};
+// 28.322 MHz dot clock, 900 x 449 dots a refresh: 28322000 / 404100 Hz, in lowest terms.
+inline constexpr FrameRate vgaRefreshRate{283220, 4041};
+
+// The stream sample that frame n shows at a rate: n / rate seconds of music time, truncated to a sample.
+int64_t frameMoment(uint64_t n, FrameRate rate);
+// The first frame at a rate whose moment is at or after the stream sample.
+uint64_t firstFrameFrom(int64_t sample, FrameRate rate);
+
 // A backend could not do its work (its reason is already on standard error): the process ends with
 // status 1 whatever the program asks for.
 void platformFail();
@@ -115,6 +129,18 @@ int64_t musicKitTimerAt(const SongShape& shape, int64_t heardSamples);
 // Samples heard since musicKitPlay, by the kit's clock source (0 when not playing).
 int64_t musicKitHeardSamples();
 
+// The show catching up with the moment it starts at (platformStart's startSample): while true, frames
+// are passed, not shown, and the clock is the passed frames' (at the backend's frameRate, else the
+// VGA's).  musicKitFramePassed moves it
+// on by one frame, renders the sound up to there without output, and at the first frame to be shown
+// starts the clock source from that frame's moment.
+bool musicKitCatchingUp();
+void musicKitFramePassed();
+// The viewer jumps to another moment (the page's seek): the song from its start again and the frames
+// passed again up to the moment, the sound device silent meanwhile; the program's show begins again at
+// its first phase (musicKitRestarted).  Before playback has started it only moves the start.
+void musicKitRestartAt(int64_t startSample);
+
 // The recorder's sound: appends the stereo stream (left, right, 16-bit) up to sample `until` since
 // musicKitPlay to `out`; silence when there is no card.  Called by the recorder at each frame.
 void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out);
@@ -144,6 +170,9 @@ struct BackendHooks {
     // Samples of music time shown so far, for a backend with a virtual clock that renders the sound
     // offline (musicKitRenderOffline) at its frames; nullptr: the music kit keeps real time.
     int64_t (*musicClock)();
+    // The rate of that virtual clock's frames, at which the show catches up with its starting moment;
+    // nullptr: the VGA's refresh.
+    FrameRate (*frameRate)();
     // The music kit plays the soundtrack on the audio device when there is a card (else it is silent,
     // on the real-time clock).
     bool playsSound;
@@ -200,7 +229,12 @@ inline constexpr uint64_t nanosecondsPerSecond = 1000000000;
 // Sets the backend up with its hooks (the headless machine's, all empty, for the tests); main() calls
 // it once, before programEntry.  Returns false (after printing one line on stderr) when the backend
 // cannot start.
-bool platformStart(const BackendHooks& backend = BackendHooks{});
+// startSample: the stream sample the show starts at (--from; 0 from its start): the frames before it are
+// passed at the backend's frame rate without a picture.
+bool platformStart(const BackendHooks& backend = BackendHooks{}, int64_t startSample = 0);
+
+// The stream sample the show starts at, as platformStart took it.
+int64_t platformStartSample();
 
 // The hooks of the running backend (the headless machine's, all empty, before platformStart).
 const BackendHooks& platformBackend();

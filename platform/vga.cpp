@@ -167,6 +167,16 @@ void vgaFrameDone()
     }
 }
 
+bool vgaFrameWanted()
+{
+    return !musicKitCatchingUp();
+}
+
+void vgaFramePassed()
+{
+    musicKitFramePassed();
+}
+
 uint64_t platformFramesPresented()
 {
     return vga.framesPresented;

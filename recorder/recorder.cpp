@@ -70,7 +70,8 @@ struct Recorder {
     bool video;                  // --capture: one video file instead of a directory
     int log = -1;                // frames.tsv
     int wav = -1;                // audio.wav
-    uint64_t frames;             // frames shown; frame n shows music time n / fps
+    uint64_t frames;             // frames shown, and passed before firstFrame; frame n shows music time n / fps
+    uint64_t firstFrame;         // the first frame written: the first at or after --from's moment
     uint64_t wavBytes;           // bytes of samples written
     uint64_t wavBytesInHeader;   // what the header says now
     bool failed;                 // a write failed: the recording is ending
@@ -266,8 +267,12 @@ void writeFrameFiles(FrameFiles& frame)
 // frames * 44100 / fps: the music time shown so far, the music kit's clock while recording.
 int64_t recorderElapsedSamples()
 {
-    const FrameRate rate = recorderSettings.frameRate;
-    return static_cast<int64_t>(recorder.frames * static_cast<uint64_t>(audioRate) * rate.denominator / rate.numerator);
+    return frameMoment(recorder.frames, recorderSettings.frameRate);
+}
+
+FrameRate recorderFrameRate()
+{
+    return recorderSettings.frameRate;
 }
 
 void queueDirectoryFrame()
@@ -320,6 +325,9 @@ bool recorderStart()
     // the program leaves through its exit path.  A dead ffmpeg is an error on its pipe (SIGPIPE is
     // ignored there too), not the end of the program.
     recorder.video = !recorderSettings.captureFile.empty();
+    // Files and the frame log are numbered as in a recording from the start: frame n is the same frame.
+    recorder.firstFrame = firstFrameFrom(platformStartSample(), recorderSettings.frameRate);
+    recorder.frames = recorder.firstFrame;
     if (recorder.video) {
         return captureStart();
     }
@@ -343,9 +351,9 @@ void recorderFrameDone()
         queueDirectoryFrame();
     }
     const RecorderSettings& config = recorderSettings;
-    progressUpdate(recorder.frames, config.frameLimit,
+    progressUpdate(recorder.frames - recorder.firstFrame, config.frameLimit,
                    static_cast<double>(recorderElapsedSamples()) / static_cast<double>(audioRate));
-    if (recorder.frames >= config.frameLimit) {
+    if (recorder.frames - recorder.firstFrame >= config.frameLimit) {
         keyboardLatch(scanEscape);  // the recording is complete: the program ends through its exit path
     }
 }
@@ -399,6 +407,7 @@ const BackendHooks hooks{
     .frameDone = recorderFrameDone,
     .shutdown = recorderShutdown,
     .musicClock = recorderElapsedSamples,
+    .frameRate = recorderFrameRate,
     .playsSound = false,
     .restoreForSignal = nullptr,
     .retakeAfterStop = nullptr,

@@ -8,14 +8,6 @@
 
 #include "platform/pc.h"
 
-// Frames per second of music time, as a fraction: whole numbers, or the VGA's 70.087 Hz.
-struct FrameRate {
-    uint32_t numerator = 60;
-    uint32_t denominator = 1;
-};
-// 28.322 MHz dot clock, 900 x 449 dots a refresh: 28322000 / 404100 Hz, in lowest terms.
-inline constexpr FrameRate vgaRefreshRate{283220, 4041};
-
 // What a video capture shows: the VGA's 720 x 400 raster as the monitor showed it, or the program's
 // 160 x 100 picture enlarged by whole numbers.
 enum class Look { vgaScreen, pixels };

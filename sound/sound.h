@@ -109,6 +109,9 @@ void audioOpenAhead();
 bool audioOpen(MusicPlayer& player);
 // Starts the device; the stream's sample 0 is the first it will ask for.
 void audioStart();
+// Stops taking the stream (the show starts again at another moment): once it returns the player is not
+// touched from the device's side until audioStart begins a new stream.
+void audioStop();
 // The stream sample being heard now (0 before the device's first request).
 int64_t audioHeardSamples();
 // The stream frames handed to the device since audioStart.

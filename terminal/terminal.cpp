@@ -438,6 +438,7 @@ const BackendHooks hooks{
     .frameDone = terminalFrameDone,
     .shutdown = terminalShutdown,
     .musicClock = nullptr,
+    .frameRate = nullptr,
     .playsSound = true,
     .restoreForSignal = terminalRestoreForSignal,
     .retakeAfterStop = terminalRetakeAfterStop,

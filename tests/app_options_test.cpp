@@ -8,6 +8,7 @@
 
 #include "app/options.h"
 #include "recorder/recorder.h"
+#include "sound/sound.h"
 #include "terminal/terminal.h"
 #include "window/window.h"
 
@@ -120,6 +121,72 @@ TEST(CommandLineParse, TheColourModeIsTheTerminals)
     }
 }
 
+TEST(CommandLineParse, TheStartMomentBecomesTheSampleTheShowStartsAt)
+{
+    // A song of three orders of 64, 32 and 64 rows, 3 ticks a row of 750 samples, after the leading
+    // silence of 2422 samples.
+    SongShape shape;
+    shape.length = 3;
+    shape.restart = 1;
+    shape.rows[1] = 32;
+    struct Case {
+        const char* line;
+        int64_t sample;         // startSample, when taken
+        const char* refusal;    // else resolveStartMoment's line
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", 0, ""},
+             {"--from 0", 0, ""},
+             {"--from 62.5", 2756250, ""},
+             {"--from 0.000000001", 1, ""},          // a moment after sample 0 starts at sample 1
+             {"--from 1.000000001 --window", 44101, ""},
+             {"--from 86400 --record out", 3810240000, ""},
+             {"--from 0:0", 2422, ""},
+             {"--from 0:1", 2422 + 2250, ""},
+             {"--from 1:31", 2422 + 95 * 2250, ""},
+             {"--from 2:63 --capture x.mkv", 2422 + 159 * 2250, ""},
+             {"--from 1:32", -1, "--from 1:32: order 1 has rows 0 to 31"},
+             {"--from 3:0", -1, "--from 3:0: the soundtrack has no order 3 (its orders are 0 to 2)"},
+             {"--from 2:0 --from 9", 396900, ""},  // the last one counts
+         }) {
+        CommandLine line = parse(c.line);
+        ASSERT_EQ(line.action, CommandLine::Action::run) << c.line << ": " << line.message;
+        EXPECT_EQ(resolveStartMoment(line, shape), c.refusal) << c.line;
+        if (c.sample >= 0) {
+            EXPECT_EQ(line.startSample, c.sample) << c.line;
+        }
+    }
+}
+
+TEST(CommandLineParse, ThePhasesTableGivesMomentsThatFromTakesBack)
+{
+    const SongShape shape;  // the intro's own: 24 orders of 64 rows
+    const std::string table = showPhasesTable(shape);
+    std::istringstream in(table);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "phase\tseconds\tposition\tname");
+    int phases = 0;
+    for (; std::getline(in, line); ++phases) {
+        std::istringstream fields(line);
+        std::string number, seconds, position, name;
+        std::getline(fields, number, '\t');
+        std::getline(fields, seconds, '\t');
+        std::getline(fields, position, '\t');
+        std::getline(fields, name);
+        EXPECT_EQ(number, std::to_string(phases + 1)) << line;
+        EXPECT_FALSE(name.empty()) << line;
+        CommandLine bySeconds = parse("--from " + seconds);
+        CommandLine byPosition = parse("--from " + position);
+        ASSERT_EQ(resolveStartMoment(bySeconds, shape), "") << line;
+        ASSERT_EQ(resolveStartMoment(byPosition, shape), "") << line;
+        EXPECT_EQ(bySeconds.startSample, byPosition.startSample) << line;
+        EXPECT_EQ(position, std::to_string(2 * phases) + ":0") << line;
+    }
+    EXPECT_EQ(phases, 9);
+    EXPECT_EQ(parse("--phases").action, CommandLine::Action::phases);
+}
+
 TEST(CommandLineParse, HelpAndVersionAnswerWhateverFollows)
 {
     EXPECT_EQ(parse("--help").action, CommandLine::Action::help);
@@ -167,6 +234,16 @@ TEST(CommandLineParse, BadLinesAreRefusedWithOneLineThatSaysWhy)
              {"--color 16", "--color takes auto, palette, truecolor or 256"},
              {"--color palette --window", "--color belongs to the terminal"},
              {"--record out --color 256", "--color belongs to the terminal"},
+             {"--from", "--from needs seconds or order:row"},
+             {"--from ''", "--from takes seconds (at most 86400) or order:row, not "},
+             {"--from -1", "--from takes seconds (at most 86400) or order:row, not -1"},
+             {"--from 86400.5", "--from takes seconds (at most 86400) or order:row, not 86400.5"},
+             {"--from 1e3", "--from takes seconds (at most 86400) or order:row, not 1e3"},
+             {"--from 12:", "--from takes seconds (at most 86400) or order:row, not 12:"},
+             {"--from :4", "--from takes seconds (at most 86400) or order:row, not :4"},
+             {"--from 12:4:0", "--from takes seconds (at most 86400) or order:row, not 12:4:0"},
+             {"--from 256:0", "--from takes seconds (at most 86400) or order:row, not 256:0"},
+             {"--from 1.5:0", "--from takes seconds (at most 86400) or order:row, not 1.5:0"},
          }) {
         const CommandLine r = parse(c.line);
         EXPECT_EQ(r.action, CommandLine::Action::refuse) << c.line;

@@ -400,3 +400,41 @@ TEST_P(PaletteReset, TheTerminalsOwnColoursComeBack)
 INSTANTIATE_TEST_SUITE_P(Ways, PaletteReset, testing::Values("Escape", "SEGV"));
 
 }  // namespace
+
+namespace {
+
+// Started at a moment, the terminal shows the show from there: at order 10 the light spheres in their
+// green shades (green above blue in every shade), at order 2 the second title in the titles' shades
+// (blue never below green).  Silent, on the same clock.
+TEST(Terminal, FromStartsTheShowAtTheMoment)
+{
+    struct Case {
+        const char* from;
+        bool green;
+    };
+    for (const Case c : {Case{"10:0", true}, Case{"2:0", false}}) {
+        TmuxSession t(binary() + " --color truecolor --from " + c.from, 170, 55,
+                      "LANG=C.UTF-8 COLORTERM=truecolor ULTRASND=none");
+        // Green over blue, summed over the picture, once a frame with something in it has come.
+        int64_t greenOverBlue = 0;
+        ASSERT_TRUE(t.waitFor([&] {
+            const TerminalEmulator e = paneCells(t, 170, 55);
+            std::set<uint32_t> colours;
+            greenOverBlue = 0;
+            for (int r = 2; r < 52; ++r) {
+                for (int col = 5; col < 165; ++col) {
+                    for (const uint32_t p : {e.shows(r, col).first, e.shows(r, col).second}) {
+                        colours.insert(p);
+                        greenOverBlue += static_cast<int64_t>(p >> 8 & 255) - static_cast<int64_t>(p & 255);
+                    }
+                }
+            }
+            return pictureShown(t) && colours.size() >= 3;
+        })) << c.from << "\n" << t.screenWithColours();
+        EXPECT_EQ(greenOverBlue > 0, c.green) << "--from " << c.from << ": green over blue " << greenOverBlue;
+        t.keys("Escape");
+        expectRestored(t);
+    }
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -139,6 +140,13 @@ EMSCRIPTEN_KEEPALIVE void webKey(int character, int down)
     }
 }
 
+// The page's seek: the show from `seconds` on, exactly as a run from the start shows it there.  The page
+// checks the number (0 to 86400); the moment is rounded up to a sample.
+EMSCRIPTEN_KEEPALIVE void webSeek(double seconds)
+{
+    musicKitRestartAt(static_cast<int64_t>(std::ceil(seconds * static_cast<double>(audioRate) - 1e-6)));
+}
+
 }  // extern "C"
 
 namespace {
@@ -149,6 +157,7 @@ const BackendHooks hooks{
     .frameDone = webFrameDone,
     .shutdown = webShutdown,
     .musicClock = nullptr,
+    .frameRate = nullptr,
     .playsSound = true,
     .restoreForSignal = nullptr,
     .retakeAfterStop = nullptr,

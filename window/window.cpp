@@ -209,6 +209,7 @@ const BackendHooks hooks{
     .frameDone = windowFrameDone,
     .shutdown = windowShutdown,
     .musicClock = nullptr,
+    .frameRate = nullptr,
     .playsSound = true,
     .restoreForSignal = nullptr,
     .retakeAfterStop = nullptr,
