@@ -52,6 +52,7 @@ struct Answerer {
     size_t scanned = 0;
     int answers = 0;
     int dropped = 0;
+    int droppedFrameAnswers = 0;  // of those, answers to the frames' requests
 
     // The answers to the requests in text[scanned, upTo); a request cut at upTo waits for the rest.
     std::string answer(const std::string& text, size_t upTo)
@@ -75,6 +76,7 @@ struct Answerer {
                 ++answers;
                 if (dropEvery > 0 && answers % dropEvery == 0) {
                     ++dropped;
+                    droppedFrameAnswers += r.asked != "\x1b[c" ? 1 : 0;
                 } else {
                     out += r.answer;
                 }

@@ -1,6 +1,7 @@
 // The README's pictures: every one it links is in the repository, and scripts/pictures.sh, the command
 // the README names for remaking them, still runs and still makes them at the same size; the web page's
-// picture from the web build's site (scripts/web-screenshot.py, which pictures.sh --site runs).
+// picture from the web build's site (scripts/web-screenshot.py, which pictures.sh --site runs), pixel for
+// pixel the one in the repository.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -38,6 +39,20 @@ std::string sizeOf(const std::filesystem::path& picture)
     EXPECT_EQ(r.err, "") << picture;
     EXPECT_EQ(r.status, 0) << picture;
     return r.out;
+}
+
+// How many pixels of two pictures differ, as ImageMagick's compare counts them ("0": none; a message
+// when they cannot be compared, as pictures of two sizes cannot).
+std::string differingPixels(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    TempDir dir;
+    // compare says the count on standard error.
+    std::string command = "compare -metric AE '";
+    command += a.string();
+    command += "' '";
+    command += b.string();
+    command += "' null: 2>&1";
+    return runIn(dir.path, command).out;
 }
 
 TEST(DocsPictures, EveryPictureTheReadmeShowsIsInTheRepository)
@@ -80,8 +95,10 @@ TEST(DocsPictures, PicturesCommandRemakesThemFromAShortRecording)
     }
 }
 
-// The web page in headless Chromium, held on the frame of the three displays, at the size of the
-// README's picture.  Skipped without a web build (scripts/web.sh); the test command makes one.
+// The web page in headless Chromium, held on the frame of the three displays: the README's picture
+// pixel for pixel, with no tolerance (the frame is held, the page drawn at one device pixel a CSS pixel
+// and the picture stretched by nearest dots, so every run makes the same pixels).  Skipped without a web
+// build (scripts/web.sh); the test command makes one.
 TEST(DocsPictures, WebPagePictureComesFromTheSite)
 {
     const std::filesystem::path site = KRADULF6_WEB_SITE;
@@ -100,7 +117,8 @@ TEST(DocsPictures, WebPagePictureComesFromTheSite)
     command += "'";
     const RunResult r = runIn(out.path, command);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(sizeOf(picture), sizeOf(source / webPagePicture));
+    EXPECT_EQ(differingPixels(picture, source / webPagePicture), "0")
+        << "pixels differ from " << webPagePicture << " (scripts/pictures.sh --site remakes it)";
 }
 
 }  // namespace

@@ -7,14 +7,25 @@
 
 #include <chrono>
 #include <cstdio>
+#include <deque>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "answering_terminal.h"
 
 namespace {
 
 using namespace answering;
+
+constexpr char probe[] = "\x1b[c";
+constexpr char leavePicture[] = "\x1b[?1049l";
+// The program writes a frame only while fewer than this many before it are unanswered.
+constexpr size_t framesInFlight = 2;
+// A probe asks whether answers were lost once the terminal has said nothing for this long while
+// frames wait (nor has the program asked anything).
+constexpr double probeAfterSeconds = 0.3;
 
 size_t countOf(const std::string& text, const std::string& what, size_t from = 0)
 {
@@ -24,6 +35,42 @@ size_t countOf(const std::string& text, const std::string& what, size_t from = 0
     }
     return n;
 }
+
+size_t frameRequests(const std::string& text, size_t from)
+{
+    return countOf(text, "\x1b[5n", from) + countOf(text, "\x1b[6n", from);
+}
+
+// When a terminal sent answers back while the picture was up, and how many frames' answers it owed
+// just before each time: what explains the program's probes.  The program probes only once it has heard
+// no answer for probeAfterSeconds while at least framesInFlight frames' answers are owed, and again only
+// after as long again.  It hears an answer a little after it was sent, never before: 20 ms are allowed
+// for its own reading.
+struct AnswerPauses {
+    struct Sent {
+        Clock::time_point at;
+        size_t owed;
+    };
+    std::vector<Sent> sent;
+
+    void note(Clock::time_point at, size_t owed) { sent.push_back({at, owed}); }
+    // The probes that the pauses from `from` (the picture came) to `to` (it went, with `owedAtEnd`
+    // answers owed) explain.
+    size_t probesExplained(Clock::time_point from, Clock::time_point to, size_t owedAtEnd) const
+    {
+        std::vector<Sent> events{{from, 0}};
+        events.insert(events.end(), sent.begin(), sent.end());
+        events.push_back({to, owedAtEnd});
+        size_t n = 0;
+        for (size_t k = 1; k < events.size(); ++k) {
+            if (events[k].owed >= framesInFlight) {
+                const double pause = std::chrono::duration<double>(events[k].at - events[k - 1].at).count() + 0.02;
+                n += static_cast<size_t>(pause / probeAfterSeconds);
+            }
+        }
+        return n;
+    }
+};
 
 TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
 {
@@ -38,12 +85,31 @@ TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
     size_t processed = 0;
     Answerer terminal;
     size_t escapeAt = std::string::npos;  // how far it had got when Escape was typed
+    size_t requestsQueuedAtEscape = 0;     // the frames' requests it had received and not yet got to
+    AnswerPauses pauses;
+    size_t pictureAt = std::string::npos, leftAt = std::string::npos;
+    Clock::time_point pictureSeen, leftSeen;
+    size_t owedAtLeave = 0;
     while (received.find("dork!", processed > 8 ? processed - 8 : 0) == std::string::npos || processed < received.size()) {
         const bool gone = !readWritten(master, received);
+        const Clock::time_point now = Clock::now();
+        const bool inPicture = pictureAt != std::string::npos && leftAt == std::string::npos;
+        if (pictureAt == std::string::npos && (pictureAt = received.find(enterPicture)) != std::string::npos) {
+            pictureSeen = now;
+        } else if (inPicture && (leftAt = received.find(leavePicture, pictureAt)) != std::string::npos) {
+            leftSeen = now;
+            owedAtLeave = frameRequests(received, processed);
+        }
+        const size_t owed = frameRequests(received, processed);
         processed = std::min(received.size(), processed + 1024);
-        ASSERT_TRUE(writeAll(master, terminal.answer(received, processed)));
+        const std::string answers = terminal.answer(received, processed);
+        if (inPicture && !answers.empty()) {
+            pauses.note(now, owed);
+        }
+        ASSERT_TRUE(writeAll(master, answers));
         if (escapeAt == std::string::npos && countOf(received.substr(0, processed), frameStart) >= 80) {
             escapeAt = processed;
+            requestsQueuedAtEscape = frameRequests(received, processed);
             ASSERT_EQ(write(master, "\x1b", 1), 1);
         }
         if (gone && processed == received.size()) {
@@ -60,7 +126,188 @@ TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
     // What came after Escape was on its way already (two frames at most), or is the frame that read the
     // key; without the pacing, two dozen.
     EXPECT_LE(countOf(received, frameStart, escapeAt), 3u) << "frames still queued when Escape was typed";
+    // Queued behind the terminal when Escape was typed: the frames in flight and no more (probes filling
+    // the program's queue of requests would have pushed the frames' requests out of it, and the program
+    // would have stopped waiting for them).
+    EXPECT_LE(requestsQueuedAtEscape, framesInFlight) << "frames written and not answered when Escape was typed";
     EXPECT_GT(terminal.answers, 0);
+    // A probe only where a large frame held the answers back for 300 ms (probing at every frame instead:
+    // 74 probes where none is explained).
+    ASSERT_NE(leftAt, std::string::npos) << "the picture was never left";
+    const size_t probes = countOf(received.substr(0, leftAt), probe, pictureAt);
+    const size_t explained = pauses.probesExplained(pictureSeen, leftSeen, owedAtLeave);
+    std::printf("%zu probes (pauses explain %zu), %zu frames' requests queued at Escape\n", probes, explained,
+                requestsQueuedAtEscape);
+    EXPECT_LE(probes, explained) << "probes where the answers did not pause";
+}
+
+// A terminal that reads at once and answers `lateMs` after it read the request, losing every
+// `dropEvery`-th answer (0: none).
+struct PacingCase {
+    const char* name;
+    int lateMs;
+    int dropEvery;
+};
+
+struct PacedShow {
+    PacingCase how;
+    TempDir dir;
+    int master = -1;
+    pid_t child = -1;
+    Answerer terminal;
+    std::string received;
+    struct Due {
+        Clock::time_point at;
+        std::string answers;
+        size_t read;  // the read whose requests these answer
+    };
+    std::deque<Due> due;
+    size_t reads = 0;
+    std::deque<size_t> lost;  // of each frame's answer lost and not yet followed by a later one: its read
+    AnswerPauses pauses;  // owing the answers due and the lost ones
+    size_t pictureAt = std::string::npos;
+    size_t leftAt = std::string::npos;
+    Clock::time_point pictureSeen, leftSeen;
+    size_t owedAtLeave = 0;
+    size_t probesScanned = 0;
+    size_t probes = 0;
+    size_t requestsQueuedAtEscape = 0;
+    bool escaped = false;
+    bool ended = false;
+
+    explicit PacedShow(const PacingCase& c) : how(c)
+    {
+        terminal.dropEvery = c.dropEvery;
+        child = startOnTerminal(dir, "--color", "palette", master);
+    }
+    ~PacedShow()
+    {
+        if (child > 0) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        close(master);
+    }
+    size_t framesOwed() const
+    {
+        size_t n = lost.size();
+        for (const Due& d : due) {
+            n += countOf(d.answers, "\x1b[0n") + countOf(d.answers, "\x1b[12;34R");
+        }
+        return n;
+    }
+    bool inPicture() const { return pictureAt != std::string::npos && leftAt == std::string::npos; }
+    // Reads what has come, then sends the answers that are due.
+    void pump(const Clock::time_point now)
+    {
+        if (ended) {
+            return;
+        }
+        ended = !readWritten(master, received);
+        ++reads;
+        if (pictureAt == std::string::npos && (pictureAt = received.find(enterPicture)) != std::string::npos) {
+            pictureSeen = now;
+            probesScanned = pictureAt;
+        }
+        if (inPicture()) {
+            leftAt = received.find(leavePicture, pictureAt);
+            const size_t end = leftAt == std::string::npos ? received.size() : leftAt;
+            for (size_t at = received.find(probe, probesScanned); at != std::string::npos && at < end;
+                 at = received.find(probe, at + 1)) {
+                ++probes;
+                probesScanned = at + 1;
+            }
+            probesScanned = std::max(probesScanned, end > 2 ? end - 2 : 0);
+            if (leftAt != std::string::npos) {
+                leftSeen = now;
+                owedAtLeave = framesOwed();
+            }
+        }
+        const int lostBefore = terminal.droppedFrameAnswers;
+        std::string answers = terminal.answer(received, received.size());
+        lost.insert(lost.end(), static_cast<size_t>(terminal.droppedFrameAnswers - lostBefore), reads);
+        if (!answers.empty()) {
+            due.push_back({now + std::chrono::milliseconds(how.lateMs), std::move(answers), reads});
+        }
+        while (!ended && !due.empty() && due.front().at <= now) {
+            if (inPicture()) {
+                pauses.note(now, framesOwed());
+            }
+            ended = !writeAll(master, due.front().answers);
+            // An answer settles the lost ones before it (those of an earlier read, to be sure).
+            while (!lost.empty() && lost.front() < due.front().read) {
+                lost.pop_front();
+            }
+            due.pop_front();
+        }
+    }
+    void escape()
+    {
+        requestsQueuedAtEscape = framesOwed();
+        escaped = write(master, "\x1b", 1) == 1;
+    }
+};
+
+// Three terminals side by side for 7.5 s of the picture each, then Escape: one that answers at once,
+// one whose answers come 250 ms late (a far ssh), one that answers at once but loses one answer in
+// twenty.  Answering at once, the terminal never pauses, so no probe is asked.  250 ms late, the answers
+// to the two frames in flight still come back less than 300 ms apart, so only a pause of the machine's
+// or of the show's explains a probe, and the frames unanswered at Escape are the two in flight at most.
+// Losing answers, a pause comes only from a lost answer, so there are no more probes than answers lost.
+// Probing at every frame instead: 216 probes 250 ms late where the pauses explain 10, and 11 where they
+// explain none when answers are lost.
+TEST(SlowTerminal, TheProbesComeOnlyWhereTheAnswersPaused)
+{
+    const PacingCase cases[] = {
+        {"answering at once", 0, 0},
+        {"answering 250 ms late", 250, 0},
+        {"losing one answer in twenty", 0, 20},
+    };
+    std::vector<std::unique_ptr<PacedShow>> shows;
+    for (const PacingCase& c : cases) {
+        shows.push_back(std::make_unique<PacedShow>(c));
+        ASSERT_GE(shows.back()->child, 0) << c.name;
+    }
+    constexpr auto picture = std::chrono::milliseconds(7500);  // into a second where every frame changes
+    // Far more than the start-up and the picture need, even in a sanitizer build on a busy machine.
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+    const auto done = [&] {
+        return std::all_of(shows.begin(), shows.end(), [](const auto& s) { return s->ended; });
+    };
+    while (!done() && Clock::now() < deadline) {
+        const Clock::time_point now = Clock::now();
+        for (const auto& s : shows) {
+            s->pump(now);
+            if (!s->escaped && s->pictureAt != std::string::npos && now - s->pictureSeen >= picture) {
+                s->escape();
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    for (const auto& s : shows) {
+        SCOPED_TRACE(s->how.name);
+        int status = 0;
+        ASSERT_TRUE(s->ended) << "the program had not ended 120 s after its start";
+        waitpid(s->child, &status, 0);
+        s->child = -1;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_TRUE(s->escaped) << "the picture never came";
+        ASSERT_NE(s->leftAt, std::string::npos) << "the picture was never left";
+        const size_t probes = s->probes;
+        const size_t explained = s->pauses.probesExplained(s->pictureSeen, s->leftSeen, s->owedAtLeave);
+        std::printf("%s: %zu probes (pauses explain %zu), %zu answers lost, %zu frames unanswered at Escape\n",
+                    s->how.name, probes, explained, static_cast<size_t>(s->terminal.dropped),
+                    s->requestsQueuedAtEscape);
+        EXPECT_LE(probes, explained) << "probes where the answers did not pause";
+        EXPECT_LE(s->requestsQueuedAtEscape, framesInFlight) << "frames written and not answered at Escape";
+        if (s->how.lateMs == 0 && s->how.dropEvery == 0) {
+            EXPECT_EQ(probes, 0u) << "probes to a terminal that answers at once";
+        }
+        if (s->how.dropEvery > 0) {
+            EXPECT_GT(s->terminal.dropped, 0) << "answers were lost";
+            EXPECT_LE(probes, static_cast<size_t>(s->terminal.dropped)) << "probes the lost answers do not explain";
+        }
+    }
 }
 
 // A terminal that loses one answer in twenty, otherwise answering at once, against one that loses
@@ -84,6 +331,10 @@ TEST(SlowTerminal, ALostAnswerDoesNotHoldTheShowBack)
                 wholeRate);
     EXPECT_GT(lossy.terminal.dropped, 10) << "answers were lost";
     EXPECT_GE(lossyRate, std::min(50.0, 0.85 * wholeRate));
+    // A terminal that answers at once never pauses: nothing makes the program ask whether answers were
+    // lost.
+    EXPECT_EQ(countOf(whole.received, probe, whole.received.find(enterPicture)), 0u)
+        << "probes to a terminal that answers at once";
 }
 
 // A terminal far away: its answers to the colour query come back only after the program has printed
