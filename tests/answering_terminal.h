@@ -166,7 +166,7 @@ struct Show {
 // took too long.
 inline bool runSideBySide(Show& a, Show& b, double seconds)
 {
-    for (const auto end = Clock::now() + std::chrono::seconds(300); Clock::now() < end;) {
+    for (const auto end = Clock::now() + waitLimit; Clock::now() < end;) {
         const Clock::time_point now = Clock::now();
         if (!a.pump(now) || !b.pump(now)) {
             return false;

@@ -90,7 +90,11 @@ TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
     size_t pictureAt = std::string::npos, leftAt = std::string::npos;
     Clock::time_point pictureSeen, leftSeen;
     size_t owedAtLeave = 0;
-    while (received.find("dork!", processed > 8 ? processed - 8 : 0) == std::string::npos || processed < received.size()) {
+    const Clock::time_point start = Clock::now();
+    const auto showGoesOn = [&] {
+        return received.find("dork!", processed > 8 ? processed - 8 : 0) == std::string::npos || processed < received.size();
+    };
+    while (showGoesOn() && Clock::now() < start + waitLimit) {
         const bool gone = !readWritten(master, received);
         const Clock::time_point now = Clock::now();
         const bool inPicture = pictureAt != std::string::npos && leftAt == std::string::npos;
@@ -118,8 +122,13 @@ TEST(SlowTerminal, OnlyTheFramesInFlightFollowEscape)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     close(master);
+    if (Clock::now() >= start + waitLimit) {
+        kill(child, SIGKILL);  // a program that hangs: the assertions below say what was missing
+    }
     int status = 0;
     waitpid(child, &status, 0);
+    testWaits().note("the show behind the slow terminal to end",
+                     std::chrono::duration<double>(Clock::now() - start).count());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     ASSERT_NE(escapeAt, std::string::npos) << "the picture never came";
     ASSERT_NE(received.find("dork!"), std::string::npos);
@@ -269,8 +278,8 @@ TEST(SlowTerminal, TheProbesComeOnlyWhereTheAnswersPaused)
         ASSERT_GE(shows.back()->child, 0) << c.name;
     }
     constexpr auto picture = std::chrono::milliseconds(7500);  // into a second where every frame changes
-    // Far more than the start-up and the picture need, even in a sanitizer build on a busy machine.
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(120);
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point deadline = start + waitLimit;
     const auto done = [&] {
         return std::all_of(shows.begin(), shows.end(), [](const auto& s) { return s->ended; });
     };
@@ -284,10 +293,11 @@ TEST(SlowTerminal, TheProbesComeOnlyWhereTheAnswersPaused)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    testWaits().note("the three shows to end", std::chrono::duration<double>(Clock::now() - start).count());
     for (const auto& s : shows) {
         SCOPED_TRACE(s->how.name);
         int status = 0;
-        ASSERT_TRUE(s->ended) << "the program had not ended 120 s after its start";
+        ASSERT_TRUE(s->ended) << "the program had not ended " << waitLimit.count() << " s after its start";
         waitpid(s->child, &status, 0);
         s->child = -1;
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -354,7 +364,9 @@ TEST(SlowTerminal, TheStartDoesNotWaitForTheColourAnswers)
     bool creditLineBeforeAnswer = false;
     Answerer terminal;
     bool escaped = false;
-    for (;;) {
+    const Clock::time_point start = Clock::now();
+    bool gone = false;
+    while (Clock::now() < start + waitLimit) {
         pollfd p{master, POLLIN, 0};
         if (poll(&p, 1, 20000) <= 0) {
             break;  // a hung program: the assertions below say what was missing
@@ -362,7 +374,8 @@ TEST(SlowTerminal, TheStartDoesNotWaitForTheColourAnswers)
         char bytes[65536];
         const ssize_t n = read(master, bytes, sizeof bytes);
         if (n <= 0) {
-            break;  // the program has ended (EIO)
+            gone = true;  // the program has ended (EIO)
+            break;
         }
         received.append(bytes, static_cast<size_t>(n));
         if (!answered && received.find(creditLine) != std::string::npos) {
@@ -382,8 +395,13 @@ TEST(SlowTerminal, TheStartDoesNotWaitForTheColourAnswers)
         }
     }
     close(master);
+    if (!gone) {
+        kill(child, SIGKILL);
+    }
     int status = 0;
     waitpid(child, &status, 0);
+    testWaits().note("the show behind the far terminal to end",
+                     std::chrono::duration<double>(Clock::now() - start).count());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(creditLineBeforeAnswer) << "no credit line came";
     EXPECT_TRUE(queryBeforeAnswer) << "the colour query came after the credit line, or not at all";
