@@ -102,8 +102,8 @@ inline TestWaits& testWaits()
     return waits;
 }
 
-// Polls until `done` holds, `what` (what is waited for, said in the test's output either way) or
-// false once `limit` has passed, or the test's deadline.
+// Polls until `done` holds (true) or `limit` has passed, or the test's deadline (false).  `what` names
+// what is waited for: the test's output says how long it took, or that it never came.
 template <class Done>
 bool pollUntil(Done done, const std::string& what, std::chrono::seconds limit = waitLimit)
 {

@@ -53,7 +53,11 @@ def console_text(driver):
 
 def native_console(native):
     with tempfile.TemporaryDirectory(prefix="kradulf6-native-") as directory:
-        run = subprocess.run([native, "--record", directory, "--seconds", "0.02"], capture_output=True, check=True)
+        try:
+            run = subprocess.run([native, "--record", directory, "--seconds", "0.02"], capture_output=True, check=True,
+                                 timeout=60)
+        except subprocess.TimeoutExpired:
+            check(False, "the native program's one-frame recording ended within 60 s")
     # The DOS console ends its lines with "\n\r"; the page's console shows lines.
     return run.stdout.decode("utf-8").replace("\r", "")
 
@@ -98,8 +102,11 @@ def recorded_portrait(site):
 
     recorder = os.path.abspath(os.path.join(site, "kradulf6-record.js"))
     with tempfile.TemporaryDirectory(prefix="kradulf6-portrait-") as directory:
-        subprocess.run(["node", recorder, "--record", "out", "--fps", "20", "--seconds", "27"], cwd=directory,
-                       capture_output=True, check=True)
+        try:
+            subprocess.run(["node", recorder, "--record", "out", "--fps", "20", "--seconds", "27"], cwd=directory,
+                           capture_output=True, check=True, timeout=120)
+        except subprocess.TimeoutExpired:
+            check(False, "the node recorder's 27 s ended within 120 s")
         with open(os.path.join(directory, "out", "frames.tsv")) as log:
             rows = [line.split("\t") for line in log.read().splitlines()[1:]]
         frames = [int(r[0]) for r in rows if int(r[2]) == PORTRAIT_ORDER and int(r[3]) in PORTRAIT_ROWS]
