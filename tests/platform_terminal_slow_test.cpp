@@ -181,6 +181,8 @@ struct PacedShow {
     size_t probesScanned = 0;
     size_t probes = 0;
     size_t requestsQueuedAtEscape = 0;
+    std::vector<Clock::time_point> frames;  // when each frame came, after the picture
+    size_t framesCounted = 0;
     bool escaped = false;
     bool ended = false;
 
@@ -227,6 +229,11 @@ struct PacedShow {
                 probesScanned = at + 1;
             }
             probesScanned = std::max(probesScanned, end > 2 ? end - 2 : 0);
+            for (size_t at = received.find(frameStart, std::max(framesCounted, pictureAt)); at != std::string::npos;
+                 at = received.find(frameStart, at + 1)) {
+                frames.push_back(now);
+                framesCounted = at + 1;
+            }
             if (leftAt != std::string::npos) {
                 leftSeen = now;
                 owedAtLeave = framesOwed();
@@ -255,29 +262,52 @@ struct PacedShow {
         requestsQueuedAtEscape = framesOwed();
         escaped = write(master, "\x1b", 1) == 1;
     }
+    double secondsSinceTheFirstFrame(const Clock::time_point t) const
+    {
+        return frames.empty() ? 0 : std::chrono::duration<double>(t - frames.front()).count();
+    }
+    // Frames a second between `from` and `to` seconds after the first frame.
+    double rate(double from, double to) const
+    {
+        size_t n = 0;
+        for (const Clock::time_point t : frames) {
+            const double at = secondsSinceTheFirstFrame(t);
+            n += at >= from && at < to ? 1 : 0;
+        }
+        return static_cast<double>(n) / (to - from);
+    }
 };
 
-// Three terminals side by side for 7.5 s of the picture each, then Escape: one that answers at once,
-// one whose answers come 250 ms late (a far ssh), one that answers at once but loses one answer in
-// twenty.  Answering at once, the terminal never pauses, so no probe is asked.  250 ms late, the answers
-// to the two frames in flight still come back less than 300 ms apart, so only a pause of the machine's
-// or of the show's explains a probe, and the frames unanswered at Escape are the two in flight at most.
-// Losing answers, a pause comes only from a lost answer, so there are no more probes than answers lost.
-// Probing at every frame instead: 216 probes 250 ms late where the pauses explain 10, and 11 where they
-// explain none when answers are lost.
-TEST(SlowTerminal, TheProbesComeOnlyWhereTheAnswersPaused)
+// Three terminals side by side until 44 s after their first frame, then Escape: one that answers at
+// once, one that answers at once but loses one answer in twenty, one whose answers come 250 ms late (a
+// far ssh).
+//
+// The pace: before the lost answers were noticed, the frames in flight never came back down: 4 frames
+// a second, then one every 5 s.  The rate is measured in the scenes, where every frame changes the
+// picture: at least 50 frames a second, or where the machine cannot show that many (a sanitizer build
+// on a loaded machine), nearly what the terminal that loses none gets.  The benchmark Pacing/lostAnswers
+// reports both rates.
+//
+// The probes: answering at once, the terminal never pauses, so no probe is asked.  Losing answers, a
+// pause comes only from a lost answer, so there are no more probes than answers lost.  250 ms late, the
+// answers to the two frames in flight still come back less than 300 ms apart, so only a pause of the
+// machine's or of the show's explains a probe, and the frames unanswered at Escape are the two in
+// flight at most.  Probing at every frame instead: 216 probes in 7.5 s 250 ms late where the pauses
+// explained 10, and 11 where they explained none when answers were lost.
+TEST(SlowTerminal, LostOrLateAnswersKeepThePaceAndProbesComeOnlyAtPauses)
 {
     const PacingCase cases[] = {
         {"answering at once", 0, 0},
-        {"answering 250 ms late", 250, 0},
         {"losing one answer in twenty", 0, 20},
+        {"answering 250 ms late", 250, 0},
     };
     std::vector<std::unique_ptr<PacedShow>> shows;
     for (const PacingCase& c : cases) {
         shows.push_back(std::make_unique<PacedShow>(c));
         ASSERT_GE(shows.back()->child, 0) << c.name;
     }
-    constexpr auto picture = std::chrono::milliseconds(7500);  // into a second where every frame changes
+    constexpr double from = 34;  // seconds after the first frame: the scenes
+    constexpr double to = 44;
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + waitLimit;
     const auto done = [&] {
@@ -287,7 +317,7 @@ TEST(SlowTerminal, TheProbesComeOnlyWhereTheAnswersPaused)
         const Clock::time_point now = Clock::now();
         for (const auto& s : shows) {
             s->pump(now);
-            if (!s->escaped && s->pictureAt != std::string::npos && now - s->pictureSeen >= picture) {
+            if (!s->escaped && s->secondsSinceTheFirstFrame(now) >= to) {
                 s->escape();
             }
         }
@@ -301,50 +331,26 @@ TEST(SlowTerminal, TheProbesComeOnlyWhereTheAnswersPaused)
         waitpid(s->child, &status, 0);
         s->child = -1;
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        ASSERT_TRUE(s->escaped) << "the picture never came";
+        ASSERT_TRUE(s->escaped) << "the show ended before " << to << " s";
         ASSERT_NE(s->leftAt, std::string::npos) << "the picture was never left";
         const size_t probes = s->probes;
         const size_t explained = s->pauses.probesExplained(s->pictureSeen, s->leftSeen, s->owedAtLeave);
-        std::printf("%s: %zu probes (pauses explain %zu), %zu answers lost, %zu frames unanswered at Escape\n",
-                    s->how.name, probes, explained, static_cast<size_t>(s->terminal.dropped),
-                    s->requestsQueuedAtEscape);
+        std::printf("%s: %.1f frames a second in the scenes, %zu probes (pauses explain %zu), %d answers lost, "
+                    "%zu frames unanswered at Escape\n",
+                    s->how.name, s->rate(from, to), probes, explained, s->terminal.dropped, s->requestsQueuedAtEscape);
         EXPECT_LE(probes, explained) << "probes where the answers did not pause";
         EXPECT_LE(s->requestsQueuedAtEscape, framesInFlight) << "frames written and not answered at Escape";
         if (s->how.lateMs == 0 && s->how.dropEvery == 0) {
             EXPECT_EQ(probes, 0u) << "probes to a terminal that answers at once";
         }
         if (s->how.dropEvery > 0) {
-            EXPECT_GT(s->terminal.dropped, 0) << "answers were lost";
+            EXPECT_GT(s->terminal.dropped, 10) << "answers were lost";
             EXPECT_LE(probes, static_cast<size_t>(s->terminal.dropped)) << "probes the lost answers do not explain";
         }
     }
-}
-
-// A terminal that loses one answer in twenty, otherwise answering at once, against one that loses
-// none, side by side on the same machine.  Before the lost answers were noticed, the frames in flight
-// never came back down: 4 frames a second, then one every 5 s.  The rate is measured in the scenes,
-// where every frame changes the picture: at least 50 frames a second, or where the machine cannot show
-// that many (a sanitizer build on a loaded machine), nearly what the other terminal gets.  The
-// benchmark Pacing/lostAnswers reports both rates.
-TEST(SlowTerminal, ALostAnswerDoesNotHoldTheShowBack)
-{
-    Show lossy(20);
-    Show whole(0);
-    ASSERT_GE(lossy.child, 0);
-    ASSERT_GE(whole.child, 0);
-    constexpr double from = 34;  // seconds after the first frame: the scenes
-    constexpr double to = 44;
-    ASSERT_TRUE(runSideBySide(lossy, whole, to)) << "a program ended early";
-    const double lossyRate = lossy.rate(from, to);
-    const double wholeRate = whole.rate(from, to);
-    std::printf("frames a second in the scenes: %.1f losing one answer in twenty, %.1f losing none\n", lossyRate,
-                wholeRate);
-    EXPECT_GT(lossy.terminal.dropped, 10) << "answers were lost";
-    EXPECT_GE(lossyRate, std::min(50.0, 0.85 * wholeRate));
-    // A terminal that answers at once never pauses: nothing makes the program ask whether answers were
-    // lost.
-    EXPECT_EQ(countOf(whole.received, probe, whole.received.find(enterPicture)), 0u)
-        << "probes to a terminal that answers at once";
+    const double wholeRate = shows[0]->rate(from, to);
+    const double lossyRate = shows[1]->rate(from, to);
+    EXPECT_GE(lossyRate, std::min(50.0, 0.85 * wholeRate)) << "frames a second losing answers, against losing none";
 }
 
 // A terminal far away: its answers to the colour query come back only after the program has printed
