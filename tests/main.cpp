@@ -1,5 +1,5 @@
 // main.cpp — the test runner: the tests run in the program's own floating-point mode, on the headless
-// machine (nothing shown), and whatever a test started ends with it.
+// machine (nothing shown), whatever a test started ends with it, and its waits end by its deadline.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -19,6 +19,7 @@
 #include "fpu/fpu.h"
 #include "platform/pc.h"
 #include "startup/startup.h"
+#include "process.h"
 
 namespace {
 
@@ -105,6 +106,21 @@ class EndLeftoverProcesses : public testing::EmptyTestEventListener {
     }
 };
 
+// Each test's waits end by its deadline (process.h), and what it waited for is said when it ends.
+class SayTheWaits : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        testWaits() = TestWaits{};
+        testWaits().deadline = std::chrono::steady_clock::now() + testWaitLimit;
+    }
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        if (const std::string said = testWaits().said(); !said.empty()) {
+            std::printf("%s\n", said.c_str());
+        }
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -115,6 +131,7 @@ int main(int argc, char** argv)
         std::atexit(failAnEarlyEnd);
         prctl(PR_SET_CHILD_SUBREAPER, 1);
         testing::UnitTest::GetInstance()->listeners().Append(new EndLeftoverProcesses);
+        testing::UnitTest::GetInstance()->listeners().Append(new SayTheWaits);
     }
     platformStart();
     exitPath.shutdown = shutdownSystems;  // the one way out shuts down as the program's does

@@ -19,8 +19,11 @@ for side in native web; do
   mkdir -p "$work/$side"
   touch "$work/$side/netscape.sux"
 done
-(cd "$work/native" && "$native" --record out --fps 60 --seconds 100 >console.txt)
-(cd "$work/web" && node "$recorder" --record out --fps 60 --seconds 100 >console.txt)
+# Each recording takes seconds; one that has not ended after two minutes hangs.
+(cd "$work/native" && timeout 120 "$native" --record out --fps 60 --seconds 100 >console.txt) ||
+  { echo "FAILED: the native recording ended with status $? (124: it had not ended after 120 s)"; exit 1; }
+(cd "$work/web" && timeout 120 node "$recorder" --record out --fps 60 --seconds 100 >console.txt) ||
+  { echo "FAILED: the web build's recording ended with status $? (124: it had not ended after 120 s)"; exit 1; }
 if ! diff -r "$work/native" "$work/web" >"$work/diff" 2>&1; then
   echo "FAILED: the web build's recording differs from the native one:"
   head -20 "$work/diff"
@@ -62,7 +65,7 @@ refused() {
   local status=$1 text=$2
   shift 2
   local got=0
-  (cd "$work" && node "$recorder" "$@" >/dev/null 2>"$work/err") || got=$?
+  (cd "$work" && timeout 60 node "$recorder" "$@" >/dev/null 2>"$work/err") || got=$?
   if [[ $got -ne $status || $(grep -c . "$work/err") -ne 1 ]] || ! grep -qF -- "$text" "$work/err"; then
     echo "FAILED: kradulf6-record.js $* ended with status $got and said:"
     cat "$work/err"
