@@ -435,7 +435,7 @@ TEST(Terminal, FromStartsTheShowAtTheMoment)
                 }
             }
             return pictureShown(t) && colours.size() >= 3;
-        })) << c.from << "\n" << t.screenWithColours();
+        }, "the picture from the moment, in three colours or more")) << c.from << "\n" << t.screenWithColours();
         EXPECT_EQ(greenOverBlue > 0, c.green) << "--from " << c.from << ": green over blue " << greenOverBlue;
         t.keys("Escape");
         expectRestored(t);
