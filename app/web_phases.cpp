@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/options.h"
+#include "sound/sound.h"
 
 extern "C" __attribute__((used)) const char* webPhases()
 {

@@ -20,6 +20,7 @@
 
 #include "platform/pc.h"
 #include "platform/platform.h"
+#include "sound/sound.h"
 #include "web/web.h"
 #include "web/web_hooks.h"
 
