@@ -10,43 +10,8 @@
 #include "app/signals.h"
 #include "base/base.h"
 #include "host/host.h"
-#include "platform/pc.h"
-#include "recorder/recorder.h"
+#include "sound/sound.h"
 #include "startup/startup.h"
-#include "terminal/terminal.h"
-#include "web/web.h"
-#include "window/window.h"
-
-namespace {
-
-// The hooks of the backend the command line chose: the one place that knows every display.  Each build
-// has its own (the command line refuses the others).
-const BackendHooks& hooksOf(Backend backend)
-{
-    static constexpr BackendHooks headless{};  // the tests' machine: nothing is shown and nothing sounds
-    switch (backend) {
-    case Backend::terminal:
-        if constexpr (!hostWebAssembly && !hostWindows) {
-            return terminalBackend;
-        }
-        break;
-    case Backend::window:
-        if constexpr (!hostWebAssembly) {
-            return windowBackend;
-        }
-        break;
-    case Backend::recorder: return recorderBackend;
-    case Backend::web:
-        if constexpr (hostWebAssembly) {
-            return webBackend;
-        }
-        break;
-    case Backend::headless: break;
-    }
-    return headless;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -57,24 +22,31 @@ int main(int argc, char** argv)
         words.push_back(a.c_str());
     }
     words.push_back(nullptr);
-    const CommandLine line = parseCommandLine(static_cast<int>(arguments.size()), words.data());
+    CommandLine line = parseCommandLine(static_cast<int>(arguments.size()), words.data());
     switch (line.action) {
     case CommandLine::Action::help: std::fputs(commandLineUsage(), stdout); return 0;
     case CommandLine::Action::version: std::puts("kradulf6 " KRADULF6_VERSION); return 0;
+    case CommandLine::Action::phases: std::fputs(showPhasesTable(soundtrackShape()).c_str(), stdout); return 0;
     case CommandLine::Action::refuse:
         std::fprintf(stderr, "kradulf6: %s\n%s", line.message.c_str(), commandLineUsage());
         return 2;
     case CommandLine::Action::run: break;
     }
-    if (const std::string reason = backendUnavailableReason(line.config); !reason.empty()) {
+    // Only a music position needs the module decoded.
+    if (const std::string reason = resolveStartMoment(line, line.from.position ? soundtrackShape() : SongShape{});
+        !reason.empty()) {
         std::fprintf(stderr, "kradulf6: %s\n", reason.c_str());
         return 2;
     }
-    const BackendHooks& backend = hooksOf(line.config.backend);
+    if (const std::string reason = backendUnavailableReason(*line.backend); !reason.empty()) {
+        std::fprintf(stderr, "kradulf6: %s\n", reason.c_str());
+        return 2;
+    }
+    const BackendHooks& backend = *line.backend->hooks();
     if constexpr (!hostWebAssembly) {
         installSignalHandlers(backend.restoreForSignal, backend.retakeAfterStop);
     }
-    if (!platformStart(line.config, backend)) {
+    if (!platformStart(backend, line.startSample)) {
         return 1;
     }
     // The texture generator's threads first: one made while the sound's libraries load on their own

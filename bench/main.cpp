@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
     }
-    platformStart(PlatformConfig{});
+    platformStart();
     fpuInit();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -69,7 +69,7 @@ void tubeAndWavingTorusFrame(benchmark::State& state)
     for (auto _ : state) {
         drawTubeWorld(displayState.frameBuffer);
         drawWavingTorus(displayState.frameBuffer);
-        drawTitleZoom(title, finalTitleZoomValue(demoTime()));
+        drawTitleZoom(title, finalTitleZoomValue(demoTime()), displayState.frameBuffer);
         presentFrame(displayState.frameBuffer);
     }
     state.SetItemsProcessed(state.iterations());

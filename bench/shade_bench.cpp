@@ -38,11 +38,12 @@ void setUpShadeScene()
     startMusic(0);
 }
 
-void frames(benchmark::State& state, void (*draw)())
+void frames(benchmark::State& state, void (*draw)(PixelRGB*))
 {
     setUpShadeScene();
     for (auto _ : state) {
-        draw();
+        draw(frame.data());
+        presentIndexed(frame.data());
         benchmark::DoNotOptimize(frame.data());
     }
     stopMusic();

@@ -20,7 +20,7 @@ void BM_TitleZoom(benchmark::State& state)
     const auto d = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
         clearFrame(displayState.frameBuffer, 0);
-        drawTitleZoom(title, d);
+        drawTitleZoom(title, d, displayState.frameBuffer);
         benchmark::DoNotOptimize(displayState.frameBuffer[49 * 160 + 79]);
     }
 }

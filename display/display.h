@@ -53,6 +53,10 @@ void clearFrame(PixelRGB* buffer, uint32_t value);
 void presentFrame(const PixelRGB* buffer);
 // Shows 16000 shade indices (the low byte of each entry), then checkExitKey.  No music poll.
 void presentIndexed(const PixelRGB* buffer);
+// A frame the show passes without a picture, while it catches up with the moment it starts at: the
+// frame's step of the clock (vgaFramePassed), checkExitKey, and pollMusicPosition when it stands for a
+// presentFrame.
+void passFrame(bool pollsMusic);
 // Samples the keyboard once: scan code 1 (Escape) or 27 ("]") ends the program through fatalExit.
 void checkExitKey();
 

@@ -75,6 +75,15 @@ void presentIndexed(const PixelRGB* buffer)
     checkExitKey();
 }
 
+void passFrame(bool pollsMusic)
+{
+    vgaFramePassed();
+    checkExitKey();
+    if (pollsMusic) {
+        pollMusicPosition();
+    }
+}
+
 void checkExitKey()
 {
     const uint8_t scanCode = keyboardReadPort();

@@ -248,7 +248,7 @@ void buildTube(World* world, int32_t n, float radius, int32_t height, MaterialKi
 // ---------------------------------------------------------------------------------------------------
 
 // Draws one frame of the World into target (laid out by ScreenGeometry) over what it holds: transform,
-// cull, radix-sort back to front, rasterize.  Glow sprites always go to the FrameBuffer.
+// cull, radix-sort back to front, rasterize; the glow sprites are added onto the same target.
 void renderWorld(World* world, PixelRGB* target);
 
 // viewMatrix := camera * rotation; viewPosition; projectVertices; normals and environment coordinates

@@ -1,5 +1,5 @@
 // glow.cpp — glow sprites: a coloured light blob at a 3D point, sorted with the faces of its World and
-// added onto the FrameBuffer as a soft round picture scaled with distance.
+// added onto the World's target as a soft round picture scaled with distance.
 #include <algorithm>
 #include <array>
 #include <cstddef>

@@ -104,7 +104,7 @@ void renderWorld(World* world, PixelRGB* target)
             drawTexturedFace(mesh, mesh->faces[entry.face], true, target);
             break;
         case MaterialKind::glow:
-            drawGlow(mesh, displayState.frameBuffer);  // glows always go to the FrameBuffer, whatever the target
+            drawGlow(mesh, target);
             break;
         default:
             break;

@@ -14,7 +14,7 @@
 //   - x87 (x86 only): Extended is long double, computed by the x87 itself under the intro's control
 //     word, which `fpuInit` loads; sin, cos and atan2 are fsin, fcos and fpatan.
 //   - soft (any CPU): Extended is SoftExtended, the same format and the same cut toward zero in
-//     software (fpu/soft_x87.h); sin, cos, atan2, y log2 x and 2^x - 1 are the exact values cut toward
+//     software (fpu/soft_arithmetic.h); sin, cos, atan2, y log2 x and 2^x - 1 are the exact values cut toward
 //     zero (fpu/soft_functions.h).  Nothing depends on the host's rounding mode or instructions.
 // Threads that are not the program's (audio) call `fpuDefaultMode` and run in the ordinary mode.
 #pragma once
@@ -35,9 +35,9 @@ static_assert(twoPi == 6.283185307179586);
 inline constexpr bool softArithmetic = KRADULF6_FPU_SOFT != 0;
 
 #if KRADULF6_FPU_SOFT
-#include "fpu/extended_soft.h"
+#include "fpu/soft_build.h"
 #else
-#include "fpu/extended_x87.h"
+#include "fpu/x87_build.h"
 #endif
 
 // Puts the calling thread into the intro's mode; threads it creates inherit the mode.  The soft build

@@ -1,8 +1,8 @@
 // soft_atan.cpp — fpatan as the exact angle cut toward zero.
+#include "fpu/soft_arithmetic.h"
 #include "fpu/soft_functions.h"
 #include "fpu/soft_paths.h"
 #include "fpu/soft_tables.h"
-#include "fpu/soft_x87.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "fpu/fixed128.h"
-#include "fpu/x87_bits.h"
+#include "fpu/x87_format.h"
 
 enum class OperandKind : uint8_t { zero, finite, infinity, nan, unsupported };
 

@@ -6,7 +6,7 @@
 // to float and double only explicitly, with one cut toward zero.
 #pragma once
 
-#include "fpu/soft_x87.h"
+#include "fpu/soft_arithmetic.h"
 
 class SoftExtended {
 public:

@@ -18,7 +18,7 @@
 //   - an invalid operation gives x87Indefinite.
 #pragma once
 
-#include "fpu/x87_bits.h"
+#include "fpu/x87_format.h"
 
 // fsin.  sin(±0) = ±0, sin(±inf) invalid.  The x87 leaves |x| >= 2^63 unchanged (it only reduces
 // smaller arguments); here every finite argument has its true sine.

@@ -1,8 +1,8 @@
 // soft_log_exp.cpp — fyl2x and f2xm1 as the exact value cut toward zero.
+#include "fpu/soft_arithmetic.h"
 #include "fpu/soft_functions.h"
 #include "fpu/soft_paths.h"
 #include "fpu/soft_tables.h"
-#include "fpu/soft_x87.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "recorder/recorder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,9 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (refused == line.message.empty() || line.message.find('\n') != std::string::npos) {
         std::abort();  // a refusal, and only a refusal, says why, in one line
     }
-    const PlatformConfig& c = line.config;
-    if (line.action == CommandLine::Action::run && c.backend == Backend::recorder &&
-        ((c.recordDirectory.empty() && c.captureFile.empty()) || c.frameRate.numerator < 1 ||
+    if (line.action == CommandLine::Action::run && line.backend == nullptr) {
+        std::abort();  // a line that runs shows the presentation somewhere
+    }
+    const RecorderSettings& c = recorderSettings;
+    if (line.action == CommandLine::Action::run && line.backend == &recorderBackend &&
+        ((c.directory.empty() && c.captureFile.empty()) || c.frameRate.numerator < 1 ||
          c.frameRate.denominator < 1 || c.frameLimit < 1)) {
         std::abort();  // a recording has somewhere to go, a rate and at least one frame
     }

@@ -21,7 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fpu/soft_x87.h"
+#include "fpu/soft_arithmetic.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/x87_hex.h"
 #include "tests/x87_instructions.h"

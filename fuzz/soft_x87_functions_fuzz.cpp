@@ -24,8 +24,8 @@
 #include <string>
 #include <utility>
 
+#include "fpu/soft_arithmetic.h"
 #include "fpu/soft_functions.h"
-#include "fpu/soft_x87.h"
 #include "fuzz/fuzz_input.h"
 #include "tests/soft_oracle.h"
 #include "tests/x87_instructions.h"

@@ -1,26 +1,18 @@
-// pc.h — the emulated PC's device state, and what a backend (a display: terminal/, window/, recorder/,
-// web/) sees of it and gives it: its hooks.  For the backends, the entry (app/) and the tests and benchmarks
-// that look inside the machine; the core sees only platform.h.
+// pc.h — the emulated PC's device state, and what a backend (terminal/, window/, recorder/, web/: the
+// ways to watch) sees of it and gives it: its record and its hooks.  For the backends, the entry (app/)
+// and the tests and benchmarks that look inside the machine; the core sees only platform.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "sound/sound.h"
+struct SongShape;  // sound/sound.h
 
-// Which backend shows the machine.  Chosen once by main() before the program starts, which hands
-// platformStart that backend's hooks (BackendHooks below).
-enum class Backend {
-    headless,  // nothing is shown: the tests' machine
-    terminal,  // the picture in the terminal (the default)
-    recorder,  // PNG frames, a frame log and the audio, on a virtual clock
-    window,    // the VGA screen as a monitor showed it, in a window
-    web,       // the VGA screen in a web page's canvas (the web build)
-};
-
-// Frames per second of music time, as a fraction: whole numbers, or the VGA's 70.087 Hz.
+// Frames per second of music time, as a fraction: whole numbers, or the VGA's 70.087 Hz.  The
+// recorder's frames, and the frames the music kit passes while the show catches up with a moment.
 struct FrameRate {
     uint32_t numerator = 60;
     uint32_t denominator = 1;
@@ -28,25 +20,10 @@ struct FrameRate {
 // 28.322 MHz dot clock, 900 x 449 dots a refresh: 28322000 / 404100 Hz, in lowest terms.
 inline constexpr FrameRate vgaRefreshRate{283220, 4041};
 
-// What a video capture shows: the VGA's 720 x 400 raster as the monitor showed it, or the program's
-// 160 x 100 picture enlarged by whole numbers.
-enum class Look { vga, pixels };
-
-// How the terminal shows colours (--color): palette mode where the terminal answers a colour query,
-// else 24-bit colour where COLORTERM announces it, else the 256-colour palette; or one of them forced.
-enum class TerminalColours { automatic, palette, trueColour, indexed256 };
-
-struct PlatformConfig {
-    Backend backend = Backend::headless;
-    TerminalColours terminalColours = TerminalColours::automatic;  // terminal only
-    std::string recordDirectory;  // recorder: PNG frames, the frame log and audio.wav go here
-    std::string captureFile;      // recorder: one video file instead (--capture)
-    Look look = Look::vga;        // capture only
-    int32_t width = 0;            // capture only: the video's size
-    int32_t height = 0;
-    FrameRate frameRate;          // recorder only
-    uint64_t frameLimit = 0;      // recorder only: frames to record before the Escape key is "pressed"
-};
+// The stream sample that frame n shows at a rate: n / rate seconds of music time, truncated to a sample.
+int64_t frameMoment(uint64_t n, FrameRate rate);
+// The first frame at a rate whose moment is at or after the stream sample.
+uint64_t firstFrameFrom(int64_t sample, FrameRate rate);
 
 // A backend could not do its work (its reason is already on standard error): the process ends with
 // status 1 whatever the program asks for.
@@ -135,7 +112,8 @@ uint8_t scanCodeOfCharacter(char c);
 // recorder's frame count when recording.
 // ---------------------------------------------------------------------------------------------------
 
-// The shape the kit is using (the module's after musicKitInit).
+// The shape the kit is using (the module's after musicKitInit); SongShape is sound/sound.h's, for the
+// tests that read it.
 const SongShape& musicKitSongShape();
 
 // For a backend that plays sound: starts opening the sound device on a thread of its own, so that
@@ -151,6 +129,18 @@ int64_t musicKitTimerAt(const SongShape& shape, int64_t heardSamples);
 // Samples heard since musicKitPlay, by the kit's clock source (0 when not playing).
 int64_t musicKitHeardSamples();
 
+// The show catching up with the moment it starts at (platformStart's startSample): while true, frames
+// are passed, not shown, and the clock is the passed frames' (at the backend's frameRate, else the
+// VGA's).  musicKitFramePassed moves it
+// on by one frame, renders the sound up to there without output, and at the first frame to be shown
+// starts the clock source from that frame's moment.
+bool musicKitCatchingUp();
+void musicKitFramePassed();
+// The viewer jumps to another moment (the page's seek): the song from its start again and the frames
+// passed again up to the moment, the sound device silent meanwhile; the program's show begins again at
+// its first phase (musicKitRestarted).  Before playback has started it only moves the start.
+void musicKitRestartAt(int64_t startSample);
+
 // The recorder's sound: appends the stereo stream (left, right, 16-bit) up to sample `until` since
 // musicKitPlay to `out`; silence when there is no card.  Called by the recorder at each frame.
 void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out);
@@ -158,21 +148,21 @@ void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out);
 // ---------------------------------------------------------------------------------------------------
 // Backends
 //
-// A backend is a display: a folder of its own (terminal/, window/, recorder/, web/) whose one public
-// header gives its record of hooks and nothing else.  main() hands platformStart the record of the
-// chosen backend once, and from then on the devices call through it and never ask which backend runs:
-// biosSetVideoMode and the CRT controller call displayChanged, vgaFrameDone calls frameDone,
+// A backend is one way to watch the machine: a folder of its own (terminal/, window/, recorder/, web/)
+// whose public header gives its record (Backend below) and its settings.  app/ walks one table of the
+// records to read the command line, choose the backend and start it; platformStart takes the chosen
+// one's hooks, and from then on the devices call through them and never ask which backend runs:
+// biosSetVideoMode and the CRT controller call pictureModeChanged, vgaFrameDone calls frameDone,
 // dosPrintString calls clearForConsole and consoleWritten, dosTerminate calls shutdown, the music kit
-// takes its clock from musicClock.  A hook left nullptr does nothing.  A new backend is its folder, one
-// enumerator of Backend and its row in main()'s choice.
+// takes its clock from musicClock.  A hook left nullptr does nothing.
 // ---------------------------------------------------------------------------------------------------
 
 struct BackendHooks {
     // Sets the backend up, once, before the program starts; false (after one line on stderr) when it
-    // cannot run here.
+    // cannot start after all (no window opens).
     bool (*start)();
     // The picture mode was entered or left (vgaPictureMode has changed).
-    void (*displayChanged)();
+    void (*pictureModeChanged)();
     // A whole frame is in text memory: show it; may block until the next refresh, as vsync does.
     void (*frameDone)();
     // The process is about to end: give the terminal, the window or the files back.
@@ -180,6 +170,9 @@ struct BackendHooks {
     // Samples of music time shown so far, for a backend with a virtual clock that renders the sound
     // offline (musicKitRenderOffline) at its frames; nullptr: the music kit keeps real time.
     int64_t (*musicClock)();
+    // The rate of that virtual clock's frames, at which the show catches up with its starting moment;
+    // nullptr: the VGA's refresh.
+    FrameRate (*frameRate)();
     // The music kit plays the soundtrack on the audio device when there is a card (else it is silent,
     // on the real-time clock).
     bool playsSound;
@@ -195,11 +188,53 @@ struct BackendHooks {
     void (*consoleWritten)();
 };
 
+// One option of a backend's command line: one row for the parser, the manual page and the bash
+// completion (its line of --help is in its record's usage text).
+struct BackendOption {
+    const char* name;         // without the leading "--"
+    const char* valueNeeded;  // nullptr: a switch; else what its value is, for "--name needs ..."
+    bool chooses;             // giving it chooses its backend (--window); else it is a setting of it
+    // Takes the option into the backend's settings: "" or the one line that refuses it.
+    std::string (*apply)(const char* value);
+    // bash's completion of its value: compgen's arguments ("-d", "-f", "-W 'a b'"), nullptr for none.
+    const char* completion;
+    // Its entry in the manual page's OPTIONS, in roff, from the line after .TP.
+    const char* manual;
+};
+
+// A backend's record: what app/ needs to read its options, choose it and start it.
+struct Backend {
+    const char* name;
+    std::span<const BackendOption> options;
+    const char* usage;  // its lines of the usage text, each "kradulf6 ..." and its indented notes
+    // Its settings back to their defaults, before a command line is read (a line can be read again).
+    void (*reset)();
+    // Once every option is read: the checks between its options, given whether it was chosen, and the
+    // settings that follow from them.  "" or the one line that refuses the command line.
+    std::string (*finish)(bool chosen);
+    // Its hooks where the build has it, nullptr where the build leaves it out.
+    const BackendHooks* (*hooks)();
+    // "" when it can run where the process runs (a terminal on standard output, a display for the
+    // window), else the one line that says why not.
+    std::string (*cannotRun)();
+};
+
+// Strict decimal numbers for the backends' options (decimal.cpp): digits only, at least one, value in
+// [min, max].
+bool parseDecimalInteger(const char* text, uint64_t min, uint64_t max, uint64_t& value);
+// Digits, optionally a point and up to nine more digits, as whole nanoseconds; at most `maxSeconds`.
+bool parseDecimalNanoseconds(const char* text, uint64_t maxSeconds, uint64_t& nanoseconds);
+inline constexpr uint64_t nanosecondsPerSecond = 1000000000;
+
 // Sets the backend up with its hooks (the headless machine's, all empty, for the tests); main() calls
 // it once, before programEntry.  Returns false (after printing one line on stderr) when the backend
-// cannot run here.
-bool platformStart(const PlatformConfig& config, const BackendHooks& backend = BackendHooks{});
-const PlatformConfig& platformConfig();
+// cannot start.
+// startSample: the stream sample the show starts at (--from; 0 from its start): the frames before it are
+// passed at the backend's frame rate without a picture.
+bool platformStart(const BackendHooks& backend = BackendHooks{}, int64_t startSample = 0);
+
+// The stream sample the show starts at, as platformStart took it.
+int64_t platformStartSample();
 
 // The hooks of the running backend (the headless machine's, all empty, before platformStart).
 const BackendHooks& platformBackend();

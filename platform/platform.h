@@ -66,6 +66,13 @@ uint8_t* vgaTextMemory();
 // here.  Called by presentFrame and presentIndexed after the cells, before the keyboard is sampled.
 void vgaFrameDone();
 
+// Whether the next frame is to be shown.  False while the show catches up with the moment it was asked
+// to start at (--from): those frames take their steps but are passed (vgaFramePassed), not drawn.
+bool vgaFrameWanted();
+// A frame is over that was not shown: the clock moves on by one frame as at vgaFrameDone, and nothing is
+// shown.  Called by passFrame in place of vgaFrameDone.
+void vgaFramePassed();
+
 // ---------------------------------------------------------------------------------------------------
 // Keyboard
 // ---------------------------------------------------------------------------------------------------
@@ -103,6 +110,11 @@ void musicKitStop();
 
 // The position being heard: order in bits 8..15, row in bits 0..7.  Called by pollMusicPosition.
 uint32_t musicKitPosition();
+
+// True once after the viewer has asked for the show from another moment (a seek in the web page): the
+// music and its clock have started again from their beginning, and the show starts again at its first
+// phase, catching up with the moment (vgaFrameWanted).  Called by the schedule at every frame.
+bool musicKitRestarted();
 
 // The interval timer in 1,193,182 Hz clocks, locked to the player: -(65536 + one tick) at musicKitPlay.
 // 64 bits wide, so the clock runs on for days instead of wrapping after half an hour.  Called by

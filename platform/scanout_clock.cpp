@@ -15,7 +15,7 @@ void waitForScanOut(ScanOutClock& clock)
     const int64_t now = monotonicNowNs();
     if (clock.lastSlot < 0) {
         // The first picture goes out at once and the refresh slots run on from it: waiting for a slot
-        // counted from the switch of display mode would only hold up the first frame.
+        // counted from the switch of video mode would only hold up the first frame.
         clock.firstSlotNs = now;
         clock.lastSlot = 0;
         return;

@@ -1,4 +1,4 @@
-// scanout_clock.h — refresh slots for the backends that pace the program as a display's retrace would.
+// scanout_clock.h — refresh slots for the backends that pace the program as a monitor's retrace would.
 #pragma once
 
 #include <cstdint>

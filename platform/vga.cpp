@@ -32,9 +32,9 @@ void loadDefaultDac()
 constexpr uint8_t maximumScanLine = 9;
 constexpr uint8_t mode3MaximumScanLine = 0x4F;  // 16-scanline characters (and the line compare bit)
 
-void displayChanged()
+void pictureModeChanged()
 {
-    if (const auto hook = platformBackend().displayChanged) {
+    if (const auto hook = platformBackend().pictureModeChanged) {
         hook();
     }
 }
@@ -62,7 +62,7 @@ void biosSetVideoMode(uint8_t mode)
     vga.blinking = true;
     vga.dacWriteIndex = 0;
     vga.dacComponent = 0;
-    displayChanged();
+    pictureModeChanged();
     consoleNewScreen();  // after the picture screen has gone, on the console the user sees
 }
 
@@ -80,7 +80,7 @@ void vgaOut(uint16_t port, uint8_t value)
             const bool wasPicture = vgaPictureMode();
             vga.crtc[vga.crtcIndex] = value;
             if (wasPicture != vgaPictureMode()) {
-                displayChanged();
+                pictureModeChanged();
             }
         }
         break;
@@ -165,6 +165,16 @@ void vgaFrameDone()
     if (const auto hook = platformBackend().frameDone) {
         hook();
     }
+}
+
+bool vgaFrameWanted()
+{
+    return !musicKitCatchingUp();
+}
+
+void vgaFramePassed()
+{
+    musicKitFramePassed();
 }
 
 uint64_t platformFramesPresented()

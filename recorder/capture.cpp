@@ -23,6 +23,7 @@
 
 #include "platform/pc.h"
 #include "recorder/capture.h"
+#include "recorder/recorder.h"
 #include "sound/sound.h"
 
 extern char** environ;
@@ -165,7 +166,7 @@ int highDescriptor(int fd)
 
 bool startEncoder(const std::vector<std::string>& format)
 {
-    const PlatformConfig& config = platformConfig();
+    const RecorderSettings& config = recorderSettings;
     int videoPipe[2], audioPipe[2];
     if (pipe2(videoPipe, O_CLOEXEC) != 0 || pipe2(audioPipe, O_CLOEXEC) != 0) {
         return false;
@@ -306,8 +307,8 @@ bool sendToEncoder(bool all)
 // taken by nearest position (whole-number enlargements repeat every pixel exactly).
 void renderFrame()
 {
-    const PlatformConfig& config = platformConfig();
-    const bool vgaLook = config.look == Look::vga;
+    const RecorderSettings& config = recorderSettings;
+    const bool vgaLook = config.look == Look::vgaScreen;
     const uint32_t* source = capture.picture.data();
     int sourceWidth = pictureWidth, sourceHeight = pictureHeight;
     if (vgaLook) {
@@ -351,7 +352,7 @@ bool captureFormatKnown(const std::string& file)
 
 bool captureStart()
 {
-    capture.target = platformConfig().captureFile;
+    capture.target = recorderSettings.captureFile;
     const std::vector<std::string> format = formatArguments(capture.target);
     struct stat existing {};
     if (stat(capture.target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {

@@ -4,10 +4,13 @@
 // Rows are left unfiltered: on flat shades the filters gain next to nothing.
 #include "recorder/png_writer.h"
 
+#include <zlib.h>
+
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "host/host.h"
 
@@ -77,24 +80,29 @@ bool indexColours(PngWriter& w, size_t count, const uint32_t* pixels)
 
 bool deflateRows(PngWriter& w)
 {
-    if (!w.deflaterReady) {
-        w.deflater = z_stream{};
-        if (deflateInit2(&w.deflater, deflateLevel, Z_DEFLATED, 15, 8, deflateStrategy) != Z_OK) {
+    if (w.deflater == nullptr) {
+        auto* made = new (std::nothrow) z_stream{};
+        if (made == nullptr) {
             return false;
         }
-        w.deflaterReady = true;
-    } else if (deflateReset(&w.deflater) != Z_OK) {
+        if (deflateInit2(made, deflateLevel, Z_DEFLATED, 15, 8, deflateStrategy) != Z_OK) {
+            delete made;
+            return false;
+        }
+        w.deflater = made;
+    } else if (deflateReset(w.deflater) != Z_OK) {
         return false;
     }
-    w.packed.resize(deflateBound(&w.deflater, static_cast<uLong>(w.rows.size())));
-    w.deflater.next_in = w.rows.data();
-    w.deflater.avail_in = static_cast<uInt>(w.rows.size());
-    w.deflater.next_out = w.packed.data();
-    w.deflater.avail_out = static_cast<uInt>(w.packed.size());
-    if (deflate(&w.deflater, Z_FINISH) != Z_STREAM_END) {
+    z_stream& z = *w.deflater;
+    w.packed.resize(deflateBound(&z, static_cast<uLong>(w.rows.size())));
+    z.next_in = w.rows.data();
+    z.avail_in = static_cast<uInt>(w.rows.size());
+    z.next_out = w.packed.data();
+    z.avail_out = static_cast<uInt>(w.packed.size());
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END) {
         return false;
     }
-    chunk(w.file, "IDAT", w.packed.data(), w.packed.size() - w.deflater.avail_out);
+    chunk(w.file, "IDAT", w.packed.data(), w.packed.size() - z.avail_out);
     return true;
 }
 
@@ -102,9 +110,10 @@ bool deflateRows(PngWriter& w)
 
 void pngWriterFree(PngWriter& writer)
 {
-    if (writer.deflaterReady) {
-        deflateEnd(&writer.deflater);
-        writer.deflaterReady = false;
+    if (writer.deflater != nullptr) {
+        deflateEnd(writer.deflater);
+        delete writer.deflater;
+        writer.deflater = nullptr;
     }
 }
 

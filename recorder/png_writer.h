@@ -3,16 +3,15 @@
 // state kept from picture to picture.  Lossless: a reader gets back exactly the pixels given.
 #pragma once
 
-#include <zlib.h>
-
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+struct z_stream_s;  // zlib's, which the writer's users need not see
+
 struct PngWriter {
-    z_stream deflater;
-    bool deflaterReady;
+    z_stream_s* deflater;  // made at the first picture, nullptr before and after pngWriterFree
     std::array<uint32_t, 256> palette;  // colours in order of first appearance
     uint32_t colours;
     static constexpr uint32_t slotBits = 10;

@@ -29,6 +29,7 @@
 #include "recorder/png_writer.h"
 #include "recorder/progress.h"
 #include "recorder/recorder.h"
+#include "recorder/recorder_hooks.h"
 #include "sound/sound.h"
 
 namespace {
@@ -66,7 +67,8 @@ struct Recorder {
     bool video;                  // --capture: one video file instead of a directory
     int log = -1;                // frames.tsv
     int wav = -1;                // audio.wav
-    uint64_t frames;             // frames shown; frame n shows music time n / fps
+    uint64_t frames;             // frames shown, and passed before firstFrame; frame n shows music time n / fps
+    uint64_t firstFrame;         // the first frame written: the first at or after --from's moment
     uint64_t wavBytes;           // bytes of samples written
     uint64_t wavBytesInHeader;   // what the header says now
     bool failed;                 // a write failed: the recording is ending
@@ -93,7 +95,7 @@ void writerFail(const std::string& what)
 
 std::string inDirectory(const char* name)
 {
-    return platformConfig().recordDirectory + "/" + name;
+    return recorderSettings.directory + "/" + name;
 }
 
 void put16(uint8_t* at, uint32_t v)
@@ -158,7 +160,7 @@ bool removeEarlierRecording(const std::string& dir)
 
 bool startDirectory()
 {
-    const std::string& dir = platformConfig().recordDirectory;
+    const std::string& dir = recorderSettings.directory;
     if (!makeDirectory(dir.c_str())) {
         std::fprintf(stderr, "kradulf6: cannot create %s: %s\n", dir.c_str(), std::strerror(errno));
         return false;
@@ -257,8 +259,12 @@ void writeFrameFiles(FrameFiles& frame)
 // frames * 44100 / fps: the music time shown so far, the music kit's clock while recording.
 int64_t recorderElapsedSamples()
 {
-    const FrameRate rate = platformConfig().frameRate;
-    return static_cast<int64_t>(recorder.frames * static_cast<uint64_t>(audioRate) * rate.denominator / rate.numerator);
+    return frameMoment(recorder.frames, recorderSettings.frameRate);
+}
+
+FrameRate recorderFrameRate()
+{
+    return recorderSettings.frameRate;
 }
 
 void queueDirectoryFrame()
@@ -310,7 +316,10 @@ bool recorderStart()
     // SIGINT, SIGTERM and SIGHUP read as Escape (app/signals.cpp): the frame being made is finished, then
     // the program leaves through its exit path.  A dead ffmpeg is an error on its pipe (SIGPIPE is
     // ignored there too), not the end of the program.
-    recorder.video = !platformConfig().captureFile.empty();
+    recorder.video = !recorderSettings.captureFile.empty();
+    // Files and the frame log are numbered as in a recording from the start: frame n is the same frame.
+    recorder.firstFrame = firstFrameFrom(platformStartSample(), recorderSettings.frameRate);
+    recorder.frames = recorder.firstFrame;
     if (recorder.video) {
         return captureStart();
     }
@@ -333,10 +342,10 @@ void recorderFrameDone()
     } else {
         queueDirectoryFrame();
     }
-    const PlatformConfig& config = platformConfig();
-    progressUpdate(recorder.frames, config.frameLimit,
+    const RecorderSettings& config = recorderSettings;
+    progressUpdate(recorder.frames - recorder.firstFrame, config.frameLimit,
                    static_cast<double>(recorderElapsedSamples()) / static_cast<double>(audioRate));
-    if (recorder.frames >= config.frameLimit) {
+    if (recorder.frames - recorder.firstFrame >= config.frameLimit) {
         keyboardLatch(scanEscape);  // the recording is complete: the program ends through its exit path
     }
 }
@@ -383,18 +392,24 @@ void recorderShutdown()
     pngWriterFree(recorder.png);
 }
 
-}  // namespace
-
 // The recorder shows no mode changes: every frame it writes is the picture as it stands.
-const BackendHooks recorderBackend{
+const BackendHooks hooks{
     .start = recorderStart,
-    .displayChanged = nullptr,
+    .pictureModeChanged = nullptr,
     .frameDone = recorderFrameDone,
     .shutdown = recorderShutdown,
     .musicClock = recorderElapsedSamples,
+    .frameRate = recorderFrameRate,
     .playsSound = false,
     .restoreForSignal = nullptr,
     .retakeAfterStop = nullptr,
     .clearForConsole = progressClear,
     .consoleWritten = nullptr,
 };
+
+}  // namespace
+
+const BackendHooks* recorderHooks()
+{
+    return &hooks;
+}

@@ -35,9 +35,9 @@ void drawGlyph(uint8_t character, int32_t x, int32_t y, PixelRGB* destination);
 // (otherwise textLineY := y).  Afterwards textLineY grows by 32, whatever the text's length.
 void renderTextLine(const char* text, int32_t x, int32_t y, PixelRGB* destination);
 
-// The bitmap added onto the FrameBuffer 2d wide and 2q high (q = d / 8, truncated) about column 79 and
-// row 49: blitScaledAdditive at (79 - d, 49 - q).  Nothing shows for d below 8.
-void drawTitleZoom(const TextBitmap& bitmap, int32_t d);
+// The bitmap added onto target 2d wide and 2q high (q = d / 8, truncated) about column 79 and row 49:
+// blitScaledAdditive at (79 - d, 49 - q).  Nothing shows for d below 8.
+void drawTitleZoom(const TextBitmap& bitmap, int32_t d, PixelRGB* target);
 // The zoom of titles 1 to 4 at demoTime t: trunc(sin(t / 4200) * 240), from -240 to 240.
 int32_t titleZoomValue(int32_t t);
 // The zoom of title 5 at demoTime t: trunc(sin(t / 4200) * 60 + 66), from 6 to 126.
@@ -142,8 +142,8 @@ RotationR sphereRotation(int32_t tx, int32_t ty, int32_t tz);
 // Shade indices 0..15 of every pixel into the 160 x 100 entries of out: each exit point of
 // SphereHitTable turned by R gives the texture coordinates into ShadeTexture.
 void renderSphereInterior(const RotationR& r, PixelRGB* out);
-// One frame: demoTime read once for each rotation, rendered into the FrameBuffer, presentIndexed.
-void drawSphereInterior();
+// One frame's shade indices into target, demoTime read once for each rotation; presentIndexed shows them.
+void drawSphereInterior(PixelRGB* target);
 
 // ---------------------------------------------------------------------------------------------------
 // Zoom layers
@@ -153,8 +153,8 @@ void drawSphereInterior();
 std::array<uint32_t, 4> zoomValues(int32_t t);
 // Shade indices 0..15 of the four blended layers at demoTime t into the 160 x 100 entries of out.
 void renderZoomLayers(int32_t t, PixelRGB* out);
-// One frame: demoTime read once, rendered into the FrameBuffer, presentIndexed.
-void drawZoomLayers();
+// One frame's shade indices into target, demoTime read once; presentIndexed shows them.
+void drawZoomLayers(PixelRGB* target);
 
 // ---------------------------------------------------------------------------------------------------
 // Light-mapped spheres
@@ -204,8 +204,7 @@ void placeTubeCamera(int32_t t, int32_t t2);
 void placeTorusCamera(int32_t t);
 // The eye circles the tube's axis 10 units inside the wall, rolling steadily.
 void drawTubeWorld(PixelRGB* target);
-// The eye flies round inside the torus looking one radian ahead, rolling back and forth; the glows land
-// on the FrameBuffer whatever the target.
+// The eye flies round inside the torus looking one radian ahead, rolling back and forth.
 void drawGlowTorus(PixelRGB* target);
 
 // ---------------------------------------------------------------------------------------------------

@@ -108,12 +108,11 @@ void renderSphereInterior(const RotationR& r, PixelRGB* out)
     }
 }
 
-void drawSphereInterior()
+void drawSphereInterior(PixelRGB* target)
 {
     // demoTime is read once for each of the three rotations.
     const int32_t tx = demoTime();
     const int32_t ty = demoTime();
     const int32_t tz = demoTime();
-    renderSphereInterior(sphereRotation(tx, ty, tz), displayState.frameBuffer);
-    presentIndexed(displayState.frameBuffer);
+    renderSphereInterior(sphereRotation(tx, ty, tz), target);
 }

@@ -19,13 +19,13 @@ Extended zoomSine(int32_t t)
 
 }  // namespace
 
-void drawTitleZoom(const TextBitmap& bitmap, int32_t d)
+void drawTitleZoom(const TextBitmap& bitmap, int32_t d, PixelRGB* target)
 {
     // Keeps 2d within 32 bits; the program's zoom values lie between -240 and 240.
     d = std::clamp(d, -(1 << 29), 1 << 29);
     const int32_t q = d / 8;
     blitScaledAdditive(centreColumn - d, centreRow - q, 2 * d, 2 * q, bitmap.width, bitmap.height, bitmap.pixels,
-                       displayState.frameBuffer);
+                       target);
 }
 
 int32_t titleZoomValue(int32_t t)

@@ -104,8 +104,7 @@ void renderZoomLayers(int32_t t, PixelRGB* out)
     }
 }
 
-void drawZoomLayers()
+void drawZoomLayers(PixelRGB* target)
 {
-    renderZoomLayers(demoTime(), displayState.frameBuffer);
-    presentIndexed(displayState.frameBuffer);
+    renderZoomLayers(demoTime(), target);
 }

@@ -247,7 +247,7 @@ done
 
 echo "pictures: written to $docs$([[ "$icons" == "$docs" ]] || echo " and $icons")"
 
-# --- The web page, held on the frame of the three displays (scripts/web-screenshot.py).
+# --- The web page, held on the frame of the three backends' picture (scripts/web-screenshot.py).
 if [[ -n "$site" ]]; then
   scripts/web-screenshot.py "$site" "$docs/web-page.png" >/dev/null
 fi

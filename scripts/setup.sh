@@ -15,19 +15,22 @@ for option in "$@"; do
   esac
 done
 
-packages=(g++ cmake make pkg-config libxmp-dev libsdl2-dev libpng-dev zlib1g-dev)
+# The program's own: libxmp plays the soundtrack, zlib writes the recorder's PNG frames, and SDL2's headers
+# build the window (the program loads the library itself when a window is asked for).
+packages=(g++ cmake make pkg-config libxmp-dev libsdl2-dev zlib1g-dev)
 if $tests; then
   # groff-base, man-db, desktop-file-utils: the manual page and desktop entry checks;
   # dpkg-dev and file: cpack's Debian package with its library dependencies;
-  # python3-numpy and openmpt123: the soundtrack checker and its second player;
+  # python3-numpy, aubio-tools (aubioonset) and openmpt123: the soundtrack checker and its second player;
   # xterm, kitty (on Mesa's software renderer), ffmpeg (screenshots), DejaVu fonts: the real-terminal tests;
   # ffmpeg also: --capture's encoder, and ffprobe to check what it wrote;
   # imagemagick, webp, sox, x11-apps (xwd) and kitty: scripts/pictures.sh;
   # clang-14 and libclang-rt-14-dev: libFuzzer for the fuzz targets (scripts/fuzz.sh);
-  # libmpfr-dev: the oracle the software x87's sin, cos, atan2, log and exp are checked against.
+  # libmpfr-dev: the oracle the software x87's sin, cos, atan2, log and exp are checked against;
+  # libpng-dev: the tests, the benchmarks and the picture tools read and write PNG files with it.
   packages+=(clang clang-14 libclang-rt-14-dev libgtest-dev libbenchmark-dev tmux xvfb xdotool groff-base man-db
-             desktop-file-utils dpkg-dev file python3-numpy openmpt123 xterm kitty libgl1-mesa-dri ffmpeg
-             fonts-dejavu-core imagemagick webp sox x11-apps libmpfr-dev)
+             desktop-file-utils dpkg-dev file python3-numpy aubio-tools openmpt123 xterm kitty libgl1-mesa-dri ffmpeg
+             fonts-dejavu-core imagemagick webp sox x11-apps libmpfr-dev libpng-dev)
   # The aarch64 build, made by Debian's cross compiler and run under qemu-user: the arm64 libraries it
   # links (and SDL2's headers, which are per architecture) from Debian's multiarch, beside the host's.
   packages+=(g++-aarch64-linux-gnu qemu-user-static libxmp-dev:arm64 zlib1g-dev:arm64 libpng-dev:arm64

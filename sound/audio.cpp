@@ -120,6 +120,13 @@ bool audioOpen(MusicPlayer& player)
     return output.device != 0;
 }
 
+void audioStop()
+{
+    if (output.device != 0) {
+        sdlLibrary().PauseAudioDevice(output.device, 1);  // returns once a running callback has
+    }
+}
+
 void audioStart()
 {
     {

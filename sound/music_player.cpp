@@ -2,7 +2,13 @@
 // the timing rule that gives a position where the log has none.
 #include "sound/sound.h"
 
+#include <xmp.h>
+
 #include <algorithm>
+#include <type_traits>
+
+// The player keeps libxmp's context without handing <xmp.h> to every includer of sound.h.
+static_assert(std::is_same_v<xmp_context, decltype(MusicPlayer::context)>);
 
 namespace {
 

@@ -7,8 +7,6 @@
 // callback renders under the device's lock; the recorder renders on the program's thread.
 #pragma once
 
-#include <xmp.h>
-
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -71,7 +69,7 @@ inline constexpr size_t tickLogSize = 1024;
 
 // Zero-initialise it (a global, or `MusicPlayer player{};`) before the first musicPlayerLoad.
 struct MusicPlayer {
-    xmp_context context;            // nullptr until a module is decoded
+    char* context;                  // libxmp's xmp_context, nullptr until a module is decoded
     bool started;                   // xmp_start_player has run on it
     SongShape shape;
     uint32_t startOrder;
@@ -111,6 +109,9 @@ void audioOpenAhead();
 bool audioOpen(MusicPlayer& player);
 // Starts the device; the stream's sample 0 is the first it will ask for.
 void audioStart();
+// Stops taking the stream (the show starts again at another moment): once it returns the player is not
+// touched from the device's side until audioStart begins a new stream.
+void audioStop();
 // The stream sample being heard now (0 before the device's first request).
 int64_t audioHeardSamples();
 // The stream frames handed to the device since audioStart.

@@ -69,6 +69,12 @@ void audioStart()
     topUp(0);
 }
 
+// What was handed over plays out; the page's soundStart at the next audioStart drops what is left.
+void audioStop()
+{
+    output.started = false;
+}
+
 int64_t audioHeardSamples()
 {
     if (!output.started) {

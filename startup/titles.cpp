@@ -45,9 +45,8 @@ void prepareTitles()
     screenGeometry.width = frameWidth;
 }
 
-void drawTitleFrame(const TextBitmap& title)
+void drawTitleFrame(const TextBitmap& title, PixelRGB* target)
 {
-    clearFrame(displayState.frameBuffer, 0);
-    drawTitleZoom(title, titleZoomValue(demoTime()));
-    presentFrame(displayState.frameBuffer);
+    clearFrame(target, 0);
+    drawTitleZoom(title, titleZoomValue(demoTime()), target);
 }

@@ -26,7 +26,11 @@
 #include "platform/scanout_clock.h"
 #include "terminal/terminal.h"
 #include "terminal/terminal_encoder.h"
+#include "terminal/terminal_hooks.h"
 #include "terminal/terminal_input.h"
+
+// The encoder takes the VGA's picture as it is.
+static_assert(screenFrameWidth == pictureWidth && screenFrameHeight == pictureHeight);
 
 namespace {
 
@@ -354,14 +358,14 @@ bool terminalStart()
     // No echo from the start: keys pressed during start-up must not scribble on the console.
     setRawInput();
     setBackgroundRestore("");
-    terminal.colourWanted = platformConfig().terminalColours;
+    terminal.colourWanted = terminalSettings.colours;
     terminal.colourMode = startColourChoice(terminal.colourWanted);
     sendStartQueries();
     installSignalHandler(SIGWINCH, onResize, SA_RESTART);
     return true;
 }
 
-void terminalDisplayChanged()
+void terminalPictureModeChanged()
 {
     terminal.pictureWanted = vgaPictureMode() ? 1 : 0;
     if (vgaPictureMode() && !terminal.pictureShown) {
@@ -428,17 +432,36 @@ void terminalShutdown()
     restoreTerminal();
 }
 
-}  // namespace
-
-const BackendHooks terminalBackend{
+const BackendHooks hooks{
     .start = terminalStart,
-    .displayChanged = terminalDisplayChanged,
+    .pictureModeChanged = terminalPictureModeChanged,
     .frameDone = terminalFrameDone,
     .shutdown = terminalShutdown,
     .musicClock = nullptr,
+    .frameRate = nullptr,
     .playsSound = true,
     .restoreForSignal = terminalRestoreForSignal,
     .retakeAfterStop = terminalRetakeAfterStop,
     .clearForConsole = nullptr,
     .consoleWritten = nullptr,
 };
+
+}  // namespace
+
+const BackendHooks* terminalHooks()
+{
+    return &hooks;
+}
+
+std::string terminalCannotRun()
+{
+    if (isatty(STDOUT_FILENO) == 0) {
+        return "standard output is not a terminal (to capture the presentation, use --capture FILE or --record DIR)";
+    }
+    // The picture is drawn by moving the cursor; a terminal that cannot would show a stream of codes.
+    const char* term = std::getenv("TERM");
+    if (term != nullptr && std::strcmp(term, "dumb") == 0) {
+        return "TERM=dumb: this terminal cannot move the cursor (try --window, or --record DIR)";
+    }
+    return {};
+}

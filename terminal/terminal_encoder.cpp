@@ -336,8 +336,8 @@ void appendCells(TerminalEncoder& e, const ScreenFrame& frame)
     const int cellRows = l.pictureHeight / 2;
     for (int r = 0; r < cellRows; ++r) {
         // Nearest-pixel sampling; at full size this is the identity.
-        const uint8_t* upperLine = &frame.colourNumbers[static_cast<size_t>(2 * r * pictureHeight / l.pictureHeight * pictureWidth)];
-        const uint8_t* lowerLine = &frame.colourNumbers[static_cast<size_t>((2 * r + 1) * pictureHeight / l.pictureHeight * pictureWidth)];
+        const uint8_t* upperLine = &frame.colourNumbers[static_cast<size_t>(2 * r * screenFrameHeight / l.pictureHeight * screenFrameWidth)];
+        const uint8_t* lowerLine = &frame.colourNumbers[static_cast<size_t>((2 * r + 1) * screenFrameHeight / l.pictureHeight * screenFrameWidth)];
         uint64_t* shown = &e.shown[static_cast<size_t>(r * l.pictureWidth)];
         const int row = l.top + r;
         for (int c = 0; c < l.pictureWidth; ++c) {
@@ -379,11 +379,11 @@ TerminalLayout terminalLayoutFor(int columns, int rows)
     l.columns = std::max(columns, 0);
     l.rows = std::max(rows, 0);
     // Square pixels: the height is limited by the rows (two pixels each) and by the width (8 : 5).
-    const int height = std::min({pictureHeight, 2 * l.rows, l.columns * pictureHeight / pictureWidth}) & ~1;
+    const int height = std::min({screenFrameHeight, 2 * l.rows, l.columns * screenFrameHeight / screenFrameWidth}) & ~1;
     l.tooSmall = height < minimumPictureHeight;
     if (!l.tooSmall) {
         l.pictureHeight = height;
-        l.pictureWidth = height * pictureWidth / pictureHeight;
+        l.pictureWidth = height * screenFrameWidth / screenFrameHeight;
         l.left = (l.columns - l.pictureWidth) / 2;
         l.top = (l.rows - l.pictureHeight / 2) / 2;
     }
@@ -397,7 +397,7 @@ void terminalEncoderReset(TerminalEncoder& encoder, const TerminalLayout& layout
     encoder.glyphs = glyphs;
     encoder.sourceColumn.resize(layout.tooSmall ? 0 : static_cast<size_t>(layout.pictureWidth));
     for (size_t c = 0; c < encoder.sourceColumn.size(); ++c) {
-        encoder.sourceColumn[c] = static_cast<int>(c) * pictureWidth / layout.pictureWidth;
+        encoder.sourceColumn[c] = static_cast<int>(c) * screenFrameWidth / layout.pictureWidth;
     }
     encoder.shown.assign(layout.tooSmall ? 0 : static_cast<size_t>(layout.pictureWidth * layout.pictureHeight / 2),
                          unknownCell);

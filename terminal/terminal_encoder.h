@@ -18,8 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc.h"
-
 enum class ColourMode {
     palette,     // SGR 30-37, 90-97 / 40-47, 100-107 over the 16 colours set with OSC 4
     trueColour,  // ESC[38;2;r;g;bm
@@ -51,9 +49,12 @@ struct TerminalLayout {
 // with square pixels, centred.
 TerminalLayout terminalLayoutFor(int columns, int rows);
 
-// A frame as the VGA shows it: the colour number of every pixel, and the 16 colours on screen.
+// A frame as the VGA shows it: the colour number of every pixel of the 160 x 100 picture, and the 16
+// colours on screen.
+inline constexpr int screenFrameWidth = 160;
+inline constexpr int screenFrameHeight = 100;
 struct ScreenFrame {
-    std::array<uint8_t, pictureWidth * pictureHeight> colourNumbers;  // 0..15
+    std::array<uint8_t, screenFrameWidth * screenFrameHeight> colourNumbers;  // 0..15
     std::array<uint32_t, 16> colours;                                 // 0x00RRGGBB
 };
 

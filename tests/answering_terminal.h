@@ -52,6 +52,7 @@ struct Answerer {
     size_t scanned = 0;
     int answers = 0;
     int dropped = 0;
+    int droppedFrameAnswers = 0;  // of those, answers to the frames' requests
 
     // The answers to the requests in text[scanned, upTo); a request cut at upTo waits for the rest.
     std::string answer(const std::string& text, size_t upTo)
@@ -75,6 +76,7 @@ struct Answerer {
                 ++answers;
                 if (dropEvery > 0 && answers % dropEvery == 0) {
                     ++dropped;
+                    droppedFrameAnswers += r.asked != "\x1b[c" ? 1 : 0;
                 } else {
                     out += r.answer;
                 }
@@ -164,7 +166,7 @@ struct Show {
 // took too long.
 inline bool runSideBySide(Show& a, Show& b, double seconds)
 {
-    for (const auto end = Clock::now() + std::chrono::seconds(300); Clock::now() < end;) {
+    for (const auto end = Clock::now() + waitLimit; Clock::now() < end;) {
         const Clock::time_point now = Clock::now();
         if (!a.pump(now) || !b.pump(now)) {
             return false;

@@ -1,8 +1,8 @@
 // build_layers_test.cpp — the folders of the program stay in layers.  The build lists them from the
 // bottom up (KRADULF6_LAYERS in CMakeLists.txt) and links each folder's library to the one below; here
 // every #include of every folder is read, and one that names a folder above its own fails.  An order
-// with no upward include has no cycle.  Beside the order: a display (KRADULF6_DISPLAYS) includes no other
-// display, the machine below the displays (the emulated PC, the sound, the host) includes none, and the
+// with no upward include has no cycle.  Beside the order: a backend (KRADULF6_BACKENDS) includes no other
+// backend, the machine below the backends (the emulated PC, the sound, the host) includes none, and the
 // core (base up to startup) sees the machine only through platform/platform.h.
 #include <gtest/gtest.h>
 
@@ -36,16 +36,16 @@ std::vector<std::string> wordsOf(const char* list)
     return words;
 }
 
-// The folders from the bottom up, and which of them are displays.
+// The folders from the bottom up, and which of them are backends.
 struct Layers {
     std::vector<std::string> order;
-    std::set<std::string> displays;
+    std::set<std::string> backends;
 };
 
 Layers programLayers()
 {
-    const std::vector<std::string> displays = wordsOf(KRADULF6_DISPLAYS);
-    return {wordsOf(KRADULF6_LAYERS), {displays.begin(), displays.end()}};
+    const std::vector<std::string> backends = wordsOf(KRADULF6_BACKENDS);
+    return {wordsOf(KRADULF6_LAYERS), {backends.begin(), backends.end()}};
 }
 
 struct Include {
@@ -118,10 +118,10 @@ std::string layerFault(const Layers& layers, const std::string& fromFolder, cons
     if (position(to) > position(fromFolder)) {
         return "reaches up from " + fromFolder + " to " + to;
     }
-    const bool fromDisplay = layers.displays.contains(fromFolder);
-    const bool toDisplay = layers.displays.contains(to);
-    if (fromDisplay && toDisplay && to != fromFolder) {
-        return "is the display " + to + "'s, and a display stands alone: it never includes another";
+    const bool fromBackend = layers.backends.contains(fromFolder);
+    const bool toBackend = layers.backends.contains(to);
+    if (fromBackend && toBackend && to != fromFolder) {
+        return "is the backend " + to + "'s, and a backend stands alone: it never includes another";
     }
     const bool fromCore = known(coreBottom) && known(coreTop) && position(fromFolder) >= position(coreBottom) &&
                           position(fromFolder) <= position(coreTop);
@@ -129,15 +129,15 @@ std::string layerFault(const Layers& layers, const std::string& fromFolder, cons
     if (fromCore && toMachine && header != coreViewOfTheMachine) {
         return "is the machine's, and the core sees the machine only through " + coreViewOfTheMachine;
     }
-    if (!fromDisplay && toDisplay && position(fromFolder) < position(coreBottom)) {
-        return "is the display " + to + "'s, and the machine below the displays reaches one only through its hooks";
+    if (!fromBackend && toBackend && position(fromFolder) < position(coreBottom)) {
+        return "is the backend " + to + "'s, and the machine below the backends reaches one only through its hooks";
     }
     return "";
 }
 
 TEST(BuildLayers, TheRuleTellsEachKindOfInclude)
 {
-    // A terminal below the PC in this order, so that the rule about the PC and the displays is seen
+    // A terminal below the PC in this order, so that the rule about the PC and the backends is seen
     // apart from the order's.
     const Layers layers = {{"fpu", "host", "terminal", "platform", "window", "base", "display", "scenes", "startup", "app"},
                            {"terminal", "window"}};
@@ -158,14 +158,14 @@ TEST(BuildLayers, TheRuleTellsEachKindOfInclude)
         {"scenes", "fpu/fpu.h", ""},                        // the arithmetic is not the machine
         {"base", "platform/pc.h", "the core sees"},         // a backend's header
         {"scenes", "host/host.h", "the core sees"},
-        {"startup", "window/window.h", "the core sees"},    // a display, below the core in the order
-        {"window", "platform/pc.h", ""},                    // a display shows the PC
+        {"startup", "window/window.h", "the core sees"},    // a backend, below the core in the order
+        {"window", "platform/pc.h", ""},                    // a backend shows the PC
         {"window", "host/host.h", ""},
         {"window", "window/window.h", ""},                  // its own
-        {"window", "terminal/terminal.h", "stands alone"},  // another display, below it in the order
-        {"platform", "terminal/terminal.h", "its hooks"},   // the PC reaches a display through its hooks
+        {"window", "terminal/terminal.h", "stands alone"},  // another backend, below it in the order
+        {"platform", "terminal/terminal.h", "its hooks"},   // the PC reaches a backend through its hooks
         {"platform", "platform/pc.h", ""},                  // the PC's own
-        {"app", "terminal/terminal.h", ""},                 // the entry chooses the display
+        {"app", "terminal/terminal.h", ""},                 // the entry lists the backends
         {"app", "startup/startup.h", ""},
         {"app", "platform/pc.h", ""},
     };
@@ -196,13 +196,13 @@ TEST(BuildLayers, NoFolderIncludesOneAboveItOrABackendHeader)
 }
 
 // A new folder of sources has to take its place in the order, or nothing would check it; and so does
-// every display, the core's ends and the PC, or the rules about them would check nothing.
+// every backend, the core's ends and the PC, or the rules about them would check nothing.
 TEST(BuildLayers, EveryFolderOfSourcesHasItsPlaceInTheOrder)
 {
     const Layers program = programLayers();
     const std::vector<std::string>& layers = program.order;
-    for (const std::string& folder : program.displays) {
-        EXPECT_NE(std::find(layers.begin(), layers.end(), folder), layers.end()) << "the display " << folder << " is no layer";
+    for (const std::string& folder : program.backends) {
+        EXPECT_NE(std::find(layers.begin(), layers.end(), folder), layers.end()) << "the backend " << folder << " is no layer";
     }
     for (const std::string& folder : {coreBottom, coreTop, folderOf(coreViewOfTheMachine)}) {
         EXPECT_NE(std::find(layers.begin(), layers.end(), folder), layers.end()) << folder << " is no layer";

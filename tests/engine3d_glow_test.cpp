@@ -1,5 +1,5 @@
 // engine3d_glow_test.cpp — glow sprites: size and place, depth order against faces, clipping, and the
-// FrameBuffer as their one destination.
+// World's target as their one destination.
 #include <algorithm>
 
 #include "scenes/scenes.h"
@@ -70,7 +70,7 @@ TEST_F(Engine3DTest, GlowsAreDrawnInDepthOrderWithTheFaces)
     }
 }
 
-TEST_F(Engine3DTest, GlowsGoToTheFrameBufferWhateverTheTarget)
+TEST_F(Engine3DTest, GlowsGoToTheTargetWithTheFacesAndNowhereElse)
 {
     const std::vector<PixelRGB> grey(65536, 0x404040);
     World* world = worldLookingAlongZ();
@@ -80,8 +80,10 @@ TEST_F(Engine3DTest, GlowsGoToTheFrameBufferWhateverTheTarget)
     GuardedTarget target;
     target.clear(0);
     renderWorld(world, target.pixels());
-    EXPECT_EQ(target.pixels()[50 * 160 + 80], 0x404040u);
-    EXPECT_EQ(displayState.frameBuffer[50 * 160 + 80], 0x0000FFu);
+    // The blue glow in front of the grey face, added onto it; the frame buffer is not the target and
+    // keeps its black.
+    EXPECT_EQ(target.pixels()[50 * 160 + 80], 0x4040FFu);
+    EXPECT_TRUE(std::all_of(displayState.frameBuffer, displayState.frameBuffer + 16000, [](PixelRGB p) { return p == 0; }));
     EXPECT_TRUE(target.guardsIntact());
 }
 

@@ -1,5 +1,6 @@
 // main.cpp — the test runner: the tests run in the program's own floating-point mode, on the headless
-// machine (nothing shown), and whatever a test started ends with it.
+// machine (nothing shown), whatever a test started ends with it, and its waits end by its deadline
+// (test_processes.h).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -34,9 +35,9 @@ int main(int argc, char** argv)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     if (GTEST_FLAG_GET(internal_run_death_test).empty()) {
         std::atexit(failAnEarlyEnd);
-        endLeftoverProcessesAfterEachTest();
+        watchEachTest();
     }
-    platformStart(PlatformConfig{});
+    platformStart();
     exitPath.shutdown = shutdownSystems;  // the one way out shuts down as the program's does
     fpuInit();
     const int result = RUN_ALL_TESTS();

@@ -1,8 +1,9 @@
 // music_mix_test.cpp — the soundtrack as a listener judges it, on the real program's recording of the
-// first 80 s: tools/composer/check_soundtrack.py measures the stereo width, the share above 4 kHz, the
-// loop against the drop, the hits on the flash rows and nowhere else, peak, clipping and clicks, the
-// loop seam and the module's samples, and renders the module with openmpt123 too (the same timing and
-// the same goals).  It exits 1 and says what was missed.
+// first 150 s: tools/composer/check_soundtrack.py measures the stereo width, the brightness, the bass,
+// the loudness, crest factor and onsets, whether the loop goes somewhere (the spread of its loudness,
+// its longest section, its changes of texture), the hits on the flash rows and nowhere else, peak,
+// clipping and clicks, the loop seam and the module's samples, and renders the module with openmpt123
+// too (the same timing and the same goals).  It exits 1 and says what was missed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -36,10 +37,11 @@ TEST(MusicMix, RecordingReachesTheMixGoals)
     const std::string dir = testing::TempDir() + "/kradulf6-mix-" + std::to_string(getpid());
     int status = 0;
     const std::string record = std::string("env -u ULTRASND ") + KRADULF6_BINARY + " --record " + dir +
-                               " --fps 5 --seconds 80";
+                               " --fps 1 --seconds 150";
     const std::string recorded = run(record + " > /dev/null", status);
     ASSERT_EQ(status, 0) << record << "\n" << recorded;
-    // The system interpreter: numpy comes from the Debian package (scripts/setup.sh --tests).
+    // The system interpreter: numpy comes from the Debian package, and ffmpeg and aubioonset are
+    // Debian's too (scripts/setup.sh --tests).
     const std::string check = std::string("/usr/bin/python3 ") + KRADULF6_SOURCE_DIR +
                               "/tools/composer/check_soundtrack.py " + dir + "/audio.wav --module " +
                               KRADULF6_SOURCE_DIR + "/data/soundtrack.xm --second-player";

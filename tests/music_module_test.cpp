@@ -19,7 +19,9 @@
 namespace {
 
 constexpr std::array<uint8_t, 24> orderTable = {3, 4, 3, 5, 6, 7, 6, 8, 0, 2, 0, 1,
-                                                9, 10, 9, 11, 9, 10, 9, 11, 12, 13, 12, 13};
+                                                9, 10, 9, 11, 14, 15, 14, 16, 12, 13, 12, 13};
+constexpr int patternCount = 17;
+constexpr int instrumentCount = 8;
 
 std::vector<uint8_t> readFile(const std::string& path)
 {
@@ -68,8 +70,8 @@ TEST(MusicModule, ComposerRemakesTheCommittedModuleByteForByte)
     EXPECT_TRUE(embedded() == committed) << "the executable carries another module than data/soundtrack.xm";
 }
 
-// Walks the file as FastTracker 2 lays it out: header, 14 patterns of 64 rows whose cells hold notes,
-// instruments, volumes and effects that keep the timing, then 6 instruments with 8-bit samples.
+// Walks the file as FastTracker 2 lays it out: header, 17 patterns of 64 rows whose cells hold notes,
+// instruments, volumes and effects that keep the timing, then 8 instruments with 8-bit samples.
 TEST(MusicModule, FileHasTheSongsShapeAndKeepsTheTiming)
 {
     const std::vector<uint8_t> m = embedded();
@@ -80,15 +82,15 @@ TEST(MusicModule, FileHasTheSongsShapeAndKeepsTheTiming)
     EXPECT_EQ(word(m, 64), 24u);   // orders
     EXPECT_EQ(word(m, 66), 12u);   // restart
     EXPECT_EQ(word(m, 68), 8u);    // channels
-    EXPECT_EQ(word(m, 70), 14u);   // patterns
-    EXPECT_EQ(word(m, 72), 6u);    // instruments
+    EXPECT_EQ(word(m, 70), uint32_t{patternCount});
+    EXPECT_EQ(word(m, 72), uint32_t{instrumentCount});
     EXPECT_EQ(word(m, 76), 3u);    // speed
     EXPECT_EQ(word(m, 78), 147u);  // tempo
     for (size_t k = 0; k < orderTable.size(); ++k) {
         EXPECT_EQ(m[80 + k], orderTable[k]) << "order " << k;
     }
     size_t at = headerEnd;
-    for (int p = 0; p < 14; ++p) {
+    for (int p = 0; p < patternCount; ++p) {
         const size_t cells = at + dword(m, at);
         EXPECT_EQ(m.at(at + 4), 0) << "pattern " << p << " packing";
         EXPECT_EQ(word(m, at + 5), 64u) << "pattern " << p << " rows";
@@ -103,7 +105,7 @@ TEST(MusicModule, FileHasTheSongsShapeAndKeepsTheTiming)
             }
             if (first & 2) {
                 const uint8_t instrument = m.at(c++);
-                EXPECT_TRUE(instrument >= 1 && instrument <= 6) << "pattern " << p;
+                EXPECT_TRUE(instrument >= 1 && instrument <= instrumentCount) << "pattern " << p;
             }
             if (first & 4) {
                 const uint8_t volume = m.at(c++);
@@ -117,7 +119,7 @@ TEST(MusicModule, FileHasTheSongsShapeAndKeepsTheTiming)
         EXPECT_EQ(count, 64u * 8u) << "pattern " << p << " cells";
         at = end;
     }
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < instrumentCount; ++i) {
         const size_t size = dword(m, at);
         const uint32_t samples = word(m, at + 27);
         EXPECT_GE(samples, 1u) << "instrument " << i + 1;
@@ -145,14 +147,14 @@ TEST(MusicModule, LibxmpDecodesTheSameShape)
     EXPECT_EQ(mod.len, 24);
     EXPECT_EQ(mod.rst, 12);
     EXPECT_EQ(mod.chn, 8);
-    EXPECT_GE(mod.pat, 14);  // libxmp may add a blank pattern of its own
-    EXPECT_EQ(mod.ins, 6);
+    EXPECT_GE(mod.pat, patternCount);  // libxmp may add a blank pattern of its own
+    EXPECT_EQ(mod.ins, instrumentCount);
     EXPECT_EQ(mod.spd, 3);
     EXPECT_EQ(mod.bpm, 147);
     for (int k = 0; k < 24; ++k) {
         EXPECT_EQ(mod.xxo[k], orderTable[static_cast<size_t>(k)]);
     }
-    for (int p = 0; p < 14; ++p) {
+    for (int p = 0; p < patternCount; ++p) {
         ASSERT_EQ(mod.xxp[p]->rows, 64);
         for (int ch = 0; ch < mod.chn; ++ch) {
             const xmp_track& track = *mod.xxt[mod.xxp[p]->index[ch]];

@@ -1,7 +1,7 @@
 // What gets installed beside the program: its manual page, bash completion and desktop entry must
-// describe the program that is actually built.  Whoever adds, renames or drops an option in the
-// parser's table has to update the usage text, the manual page and the completion; these tests say
-// which one is behind.
+// describe the program that is actually built.  The page's and the completion's options are written from
+// the parser's rows at the build (tools/option_texts), the usage text by hand beside them in each
+// backend's record; these tests say which one is behind, and that what was written works.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,7 +64,7 @@ struct ManOption {
 
 std::vector<ManOption> manPageOptions()
 {
-    std::istringstream page(readFile(packaging / "kradulf6.6.in"));
+    std::istringstream page(readFile(KRADULF6_MANPAGE));
     std::vector<ManOption> options;
     bool inOptions = false;
     bool tagNext = false;
@@ -103,7 +103,7 @@ std::set<std::string> namesOf(const std::vector<ManOption>& options)
 std::set<std::string> completions(const std::string& words)
 {
     TempDir dir;
-    const std::string script = "source '" + (packaging / "kradulf6.bash-completion").string() +
+    const std::string script = "source '" + std::string(KRADULF6_COMPLETION) +
                                "'; COMP_WORDS=(kradulf6 " + words +
                                "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _kradulf6; printf '%s\\n' \"${COMPREPLY[@]}\"";
     std::ofstream(dir.path / "script") << script;

@@ -1,5 +1,5 @@
-// The DOS console and the display around it: what the display drew over the console is taken away before
-// a line is written (clearForConsole, the recorder's progress line), and the display hears of the line
+// The DOS console and the backend around it: what the backend drew over the console is taken away before
+// a line is written (clearForConsole, the recorder's progress line), and the backend hears of the line
 // once it is out (consoleWritten: the web page draws the console then, while the program starts up).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -39,10 +39,10 @@ TEST(ConsoleHooks, TheDisplayClearsBeforeALineAndHearsOfItAfter)
         BackendHooks hooks{};
         hooks.clearForConsole = [] { hookCalls.push_back({'c', consoleSize()}); };
         hooks.consoleWritten = [] { hookCalls.push_back({'w', consoleSize()}); };
-        ASSERT_TRUE(platformStart(PlatformConfig{}, hooks));
+        ASSERT_TRUE(platformStart(hooks));
         dosPrintString("one\r\n$");
         dosPrintString("two\r\n$");
-        platformStart(PlatformConfig{});  // the tests' machine again
+        platformStart();  // the tests' machine again
     }
     EXPECT_EQ(readFile(console), "one\r\ntwo\r\n");
     ASSERT_EQ(hookCalls.size(), 4u);

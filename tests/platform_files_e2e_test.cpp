@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "process.h"
 
@@ -27,6 +29,29 @@ RunResult runWithTextures(const fs::path& textures, const fs::path& recording)
     std::ofstream(textures / "netscape.sux");
     return runIn(textures, "LC_ALL=C timeout 300 " + binary() + " --record '" + (recording / "out").string() +
                                "' --seconds 0.1");
+}
+
+// The texture file `n` as the program writes it where nothing is in the way.
+const std::string& usualTexture(int n)
+{
+    static const std::vector<std::string> files = [] {
+        TempDir textures;
+        TempDir recording;
+        std::vector<std::string> made;
+        EXPECT_EQ(runWithTextures(textures.path, recording.path).status, 0);
+        for (int k = 0; k <= 12; ++k) {
+            made.push_back(readFile(textures.path / textureName(k)));
+            EXPECT_EQ(made.back().size(), textureFileBytes) << k;
+        }
+        return made;
+    }();
+    return files[static_cast<size_t>(n)];
+}
+
+// The texture file's bytes are the usual ones (a whole file, not merely one of the right size).
+bool isTheUsualTexture(const fs::path& file, int n)
+{
+    return readFile(file) == usualTexture(n);
 }
 
 // Nothing of the program's own is left beside the textures but what they are.
@@ -60,7 +85,7 @@ TEST(TextureFiles, WhatIsNotAFileIsNeitherReadNorWrittenNorWaitedFor)
     EXPECT_EQ(fs::status(dir.path / textureName(5)).type(), fs::file_type::fifo);
     EXPECT_TRUE(fs::is_directory(dir.path / textureName(7)));
     for (const int n : {0, 4, 6, 8, 12}) {
-        EXPECT_EQ(fs::file_size(dir.path / textureName(n)), textureFileBytes) << n;
+        EXPECT_TRUE(isTheUsualTexture(dir.path / textureName(n), n)) << n;
     }
     EXPECT_EQ(leftovers(dir.path), std::vector<std::string>{});
 }
@@ -78,7 +103,7 @@ TEST(TextureFiles, ASymlinkIsReplacedNotWrittenThrough)
     // texmap03 pointed at a readable file, so it was imported, not written; texmap02 led nowhere.
     EXPECT_FALSE(fs::exists(dir.path / "nowhere.tga"));
     EXPECT_EQ(fs::symlink_status(dir.path / textureName(2)).type(), fs::file_type::regular);
-    EXPECT_EQ(fs::file_size(dir.path / textureName(2)), textureFileBytes);
+    EXPECT_TRUE(isTheUsualTexture(dir.path / textureName(2), 2));
     EXPECT_EQ(readFile(dir.path / "precious.txt"), "keep me");
     EXPECT_EQ(leftovers(dir.path), std::vector<std::string>{});
 }
@@ -115,7 +140,7 @@ TEST(TextureFiles, AFullDiskLeavesNoPartialFileAndIsReportedPerFile)
     for (int n = 0; n <= 12; ++n) {
         const fs::path file = disk.dir.path / textureName(n);
         if (fs::exists(file)) {
-            EXPECT_EQ(fs::file_size(file), textureFileBytes) << n;
+            EXPECT_TRUE(isTheUsualTexture(file, n)) << n;
             ++saved;
         } else {
             EXPECT_NE(first.err.find("kradulf6: " + textureName(n) + ": No space left on device (not saved)\n"),

@@ -6,7 +6,7 @@
 
 namespace {
 
-// The first picture after the display switch is not held back to a slot counted from the switch: the
+// The first picture after the mode switch is not held back to a slot counted from the switch: the
 // slots start with it, and the next picture waits for the next of them.
 TEST(ScanOutClock, SlotsRunFromTheFirstPicture)
 {

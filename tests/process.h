@@ -7,13 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct RunResult {
     int status;  // exit status, or -1 when the process did not exit normally
@@ -42,19 +45,6 @@ inline std::string readFile(const std::filesystem::path& path)
     return s.str();
 }
 
-// Runs a shell command line in directory `dir`, capturing standard output and error.  The braces give
-// the whole line the redirections, so a job it leaves in the background never holds the test's own
-// output open (ctest would wait for that to close); such a job is better a Background.
-inline RunResult runIn(const std::filesystem::path& dir, const std::string& command)
-{
-    const std::string line = "cd '" + dir.string() + "' && {\n" + command + "\n} >.stdout 2>.stderr </dev/null";
-    const int raw = std::system(line.c_str());
-    RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / ".stdout"), readFile(dir / ".stderr")};
-    std::filesystem::remove(dir / ".stdout");
-    std::filesystem::remove(dir / ".stderr");
-    return result;
-}
-
 // The program the end-to-end tests start: this build's, or the command in KRADULF6_PROGRAM_UNDER_TEST,
 // with which the test command runs the window's tests on the Windows program under Wine.
 inline const std::string& binary()
@@ -66,21 +56,112 @@ inline const std::string& binary()
     return program;
 }
 
-// Polls until `done` holds.  Nothing here guesses how fast a program starts or runs (a sanitizer build
-// on a loaded two-core machine is many times slower than a developer's): the limit only turns a hung
-// program into a failed test before the suite's own timeout, and callers make `done` also hold when
-// what they wait for can no longer happen (the program ended), so a failure is reported at once.
-template <class Done>
-bool pollUntil(Done done, std::chrono::seconds limit = std::chrono::seconds(300))
+// How long an end-to-end test may wait, well under ctest's time-out (600 s), so that a program or a
+// terminal that hangs fails its test at the wait, saying what it waited for, instead of holding the
+// test command for ten minutes.  Nothing here guesses how fast a program starts or runs (a sanitizer
+// build on a loaded two-core machine is many times slower than a developer's): a limit only turns a
+// hang into a failure, and callers make `done` also hold when what they wait for can no longer happen
+// (the program ended), so a failure is reported at once.  A wait for what must come at once (the
+// terminal given back at a stop) has a limit of seconds of its own.
+inline constexpr std::chrono::seconds waitLimit{120};  // one wait
+inline constexpr std::chrono::seconds testWaitLimit{300};  // all of a test's waits, from its start
+
+// The waits of the test that runs: each thing waited for, how often and how long at the longest.  The
+// test runner (main.cpp) sets the deadline at each test's start and says the waits at its end, so a
+// test that passes says what it waited for.
+struct TestWaits {
+    struct Wait {
+        std::string what;
+        int times;
+        double longest;  // seconds
+    };
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+    std::vector<Wait> waits;
+
+    void note(const std::string& what, double seconds)
+    {
+        for (Wait& w : waits) {
+            if (w.what == what) {
+                ++w.times;
+                w.longest = std::max(w.longest, seconds);
+                return;
+            }
+        }
+        waits.push_back({what, 1, seconds});
+    }
+    // "waited for: the picture 3 times, at most 1.2 s; ..." ("" when nothing was waited for).
+    std::string said() const
+    {
+        std::string text;
+        for (const Wait& w : waits) {
+            char line[64];
+            std::snprintf(line, sizeof line, " %d time%s, at most %.2f s", w.times, w.times == 1 ? "" : "s", w.longest);
+            text += (text.empty() ? "waited for: " : "; ") + w.what + line;
+        }
+        return text;
+    }
+};
+
+inline TestWaits& testWaits()
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
+    static TestWaits waits;
+    return waits;
+}
+
+// Polls until `done` holds (true) or `limit` has passed, or the test's deadline (false).  `what` names
+// what is waited for: the test's output says how long it took, or that it never came.
+template <class Done>
+bool pollUntil(Done done, const std::string& what, std::chrono::seconds limit = waitLimit)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = std::min(start + limit, testWaits().deadline);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= end) {
+            const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            std::fprintf(stderr, "gave up waiting for %s after %.1f s\n", what.c_str(), waited);
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    testWaits().note(what, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     return true;
+}
+
+// Runs a shell command line in directory `dir`, capturing standard output and error.  The braces give
+// the whole line the redirections, so a job it leaves in the background never holds the test's own
+// output open (ctest would wait for that to close); such a job is better a Background.  In a test the
+// line is ended at the test's deadline (timeout(1), which ends its process group): a program that
+// hangs fails the test, status -1 and the line named on standard error.
+inline RunResult runIn(const std::filesystem::path& dir, const std::string& command)
+{
+    const std::string line = "cd '" + dir.string() + "' && {\n" + command + "\n} >.stdout 2>.stderr </dev/null";
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = testWaits().deadline;
+    std::string run = line;
+    if (deadline != std::chrono::steady_clock::time_point::max()) {
+        const auto left = std::chrono::duration_cast<std::chrono::seconds>(deadline - start).count();
+        // Appended piece by piece: GCC 12 at -O3 takes `"x" + std::string` for an overlapping copy.
+        run = "timeout -k 5 ";
+        run += std::to_string(std::max<long long>(left, 1));
+        run += " sh -c '";
+        for (const char c : line) {
+            if (c == '\'') {
+                run += "'\\''";
+            } else {
+                run += c;
+            }
+        }
+        run += '\'';
+    }
+    const int raw = std::system(run.c_str());
+    RunResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(dir / ".stdout"), readFile(dir / ".stderr")};
+    if (std::chrono::steady_clock::now() >= deadline && result.status == 124) {
+        std::fprintf(stderr, "gave up waiting for a command at the test's deadline: %s\n", command.c_str());
+        result.status = -1;
+    }
+    std::filesystem::remove(dir / ".stdout");
+    std::filesystem::remove(dir / ".stderr");
+    return result;
 }
 
 // A command (a `sh -c` line) running in the background while a test goes on: an X server, a terminal,
@@ -143,9 +224,9 @@ public:
         ended();
         return status_;
     }
-    bool waitUntilEnded(std::chrono::seconds limit = std::chrono::seconds(300))
+    bool waitUntilEnded(std::chrono::seconds limit = waitLimit)
     {
-        return pollUntil([&] { return ended(); }, limit);
+        return pollUntil([&] { return ended(); }, "a background command to end", limit);
     }
     void signal(int number) const
     {

@@ -58,7 +58,7 @@ inline std::vector<ScreenFrame> recordShow(int fps, int seconds, std::string& er
             break;
         }
         ScreenFrame frame{};
-        if (width != pictureWidth || height != pictureHeight || !screenFrameOf(pixels, frame)) {
+        if (width != screenFrameWidth || height != screenFrameHeight || !screenFrameOf(pixels, frame)) {
             error = std::string(name) + " is not a 160 x 100 picture in 16 colours";
             frames.clear();
             break;

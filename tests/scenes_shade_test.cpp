@@ -1,8 +1,10 @@
 // The two shade-index scenes: the sphere interior with its matrices, and the zoom layers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "music/music.h"
 #include "platform/pc.h"
@@ -202,18 +204,25 @@ TEST_F(SphereInterior, WritesOnlyIndicesZeroToFifteen)
     }
 }
 
-TEST_F(SphereInterior, DrawRendersAtDemoTimeAndPresentsTheIndices)
+TEST_F(SphereInterior, DrawRendersAtDemoTimeIntoItsTargetAndPresentsNothing)
 {
     build();
     stopMusic();  // the clock stands at its start value: demoTime -288
     keyboardLatch(0);
+    // The frame buffer is somewhere else: the draw writes only the target it is given.
+    std::vector<PixelRGB> elsewhere(16000, 0x12345678u);
+    displayState.frameBuffer = elsewhere.data();
     const int32_t t = demoTime();
     const uint64_t presented = platformFramesPresented();
-    drawSphereInterior();
-    EXPECT_EQ(platformFramesPresented(), presented + 1);
+    drawSphereInterior(frame.data());
+    EXPECT_EQ(platformFramesPresented(), presented);
+    EXPECT_TRUE(std::all_of(elsewhere.begin(), elsewhere.end(), [](PixelRGB p) { return p == 0x12345678u; }));
     std::array<PixelRGB, 16000> expected{};
     renderSphereInterior(sphereRotation(t, t, t), expected.data());
     EXPECT_EQ(frame, expected);
+    // presentIndexed shows the indices as they are, two to a cell.
+    presentIndexed(frame.data());
+    EXPECT_EQ(platformFramesPresented(), presented + 1);
     for (int row = 0; row < frameHeight; row += 33) {
         for (int column = 0; column < 80; column += 13) {
             EXPECT_EQ(attributeOfCell(row, column), pixel(2 * column + 1, row) * 16 + pixel(2 * column, row));
@@ -324,18 +333,25 @@ TEST_F(ZoomLayers, WritesOnlyIndicesZeroToFifteen)
     }
 }
 
-TEST_F(ZoomLayers, DrawRendersAtDemoTimeAndPresentsTheIndices)
+TEST_F(ZoomLayers, DrawRendersAtDemoTimeIntoItsTargetAndPresentsNothing)
 {
     build();
     stopMusic();
     keyboardLatch(0);
+    // The frame buffer is somewhere else: the draw writes only the target it is given.
+    std::vector<PixelRGB> elsewhere(16000, 0x12345678u);
+    displayState.frameBuffer = elsewhere.data();
     const int32_t t = demoTime();
     const uint64_t presented = platformFramesPresented();
-    drawZoomLayers();
-    EXPECT_EQ(platformFramesPresented(), presented + 1);
+    drawZoomLayers(frame.data());
+    EXPECT_EQ(platformFramesPresented(), presented);
+    EXPECT_TRUE(std::all_of(elsewhere.begin(), elsewhere.end(), [](PixelRGB p) { return p == 0x12345678u; }));
     std::array<PixelRGB, 16000> expected{};
     renderZoomLayers(t, expected.data());
     EXPECT_EQ(frame, expected);
+    // presentIndexed shows the indices as they are, two to a cell.
+    presentIndexed(frame.data());
+    EXPECT_EQ(platformFramesPresented(), presented + 1);
     for (int row = 0; row < frameHeight; row += 33) {
         for (int column = 0; column < 80; column += 13) {
             EXPECT_EQ(attributeOfCell(row, column), pixel(2 * column + 1, row) * 16 + pixel(2 * column, row));

@@ -64,14 +64,14 @@ protected:
 TEST_F(TitleZoom, ZoomValuesBelowEightDrawNothing)
 {
     for (int32_t d : {7, 1, 0, -1, -8, -50, -240, INT32_MIN}) {
-        drawTitleZoom(title, d);
+        drawTitleZoom(title, d, displayState.frameBuffer);
         EXPECT_EQ(litExtent().count, 0) << "d " << d;
     }
 }
 
 TEST_F(TitleZoom, ZoomEightDrawsSixteenByTwoAtColumn71Row48)
 {
-    drawTitleZoom(title, 8);
+    drawTitleZoom(title, 8, displayState.frameBuffer);
     const Extent e = litExtent();
     EXPECT_EQ(e.left, 71);
     EXPECT_EQ(e.right, 86);
@@ -88,7 +88,7 @@ TEST_F(TitleZoom, ZoomEightDrawsSixteenByTwoAtColumn71Row48)
 TEST_F(TitleZoom, ZoomHundredIsClippedAtBothSidesWhileTheSourceMovesOn)
 {
     // x = -21, w = 200, xStep = trunc(256 * 65536 / 200) = 83886; y = 37, h = 24.
-    drawTitleZoom(title, 100);
+    drawTitleZoom(title, 100, displayState.frameBuffer);
     const Extent e = litExtent();
     EXPECT_EQ(e.left, 0);
     EXPECT_EQ(e.right, 159);
@@ -109,7 +109,7 @@ TEST_F(TitleZoom, ZoomHundredIsClippedAtBothSidesWhileTheSourceMovesOn)
 TEST_F(TitleZoom, TheWidestZoomCoversTheScreenCentredOnRow49)
 {
     // d = 240: 480 x 60 from (-161, 19).
-    drawTitleZoom(title, 240);
+    drawTitleZoom(title, 240, displayState.frameBuffer);
     const Extent e = litExtent();
     EXPECT_EQ(e.top, 19);
     EXPECT_EQ(e.bottom, 78);
@@ -119,7 +119,16 @@ TEST_F(TitleZoom, TheWidestZoomCoversTheScreenCentredOnRow49)
 TEST_F(TitleZoom, TheZoomAddsOntoThePicture)
 {
     clearFrame(displayState.frameBuffer, 0xFF0A0A0A);
-    drawTitleZoom(title, 8);
+    drawTitleZoom(title, 8, displayState.frameBuffer);
     EXPECT_EQ(displayState.frameBuffer[48 * 160 + 72], 0xFF0A0A0Au + titleTexel(16, 0));
     EXPECT_EQ(displayState.frameBuffer[47 * 160 + 72], 0xFF0A0A0Au);
+}
+
+TEST_F(TitleZoom, TheZoomDrawsIntoItsTargetOnly)
+{
+    std::vector<PixelRGB> target(16000, 0);
+    drawTitleZoom(title, 100, target.data());
+    EXPECT_EQ(litExtent().count, 0);  // the frame buffer is not the target
+    EXPECT_EQ(target[37 * 160 + 0], titleTexel(26, 0));
+    EXPECT_EQ(target[60 * 160 + 0], titleTexel(26, 30));
 }

@@ -31,9 +31,10 @@ kradulf6_schedule("^[A-Za-z]+/ExitWay|^Terminal\\.|TerminationSignal|ColourModeI
 kradulf6_schedule("^Capture\\." PROCESSORS 2 LABELS e2e ffmpeg COST 15)
 kradulf6_schedule("^RecorderFiles\\.|^Recorder\\.|^CommandLine\\.|^TextureFiles\\." LABELS e2e)
 kradulf6_schedule("^SlowTerminal\\." LABELS e2e COST 20)
-# Two shows side by side for 45 s of wall time, whatever the build.
-kradulf6_schedule("^SlowTerminal\\.ALostAnswer" COST 50)
+# Three shows side by side for 45 s of wall time, whatever the build.
+kradulf6_schedule("^SlowTerminal\\.LostOrLate" COST 50)
 kradulf6_schedule("^FullRun\\." LABELS e2e COST 60)
 kradulf6_schedule("^MusicMix\\.|^DocsPictures\\.PicturesCommand" COST 75)
 kradulf6_schedule("^SceneRecording\\.|^RecordedShow\\." COST 35)
 kradulf6_schedule("^DocsPictures\\.WebPage" LABELS e2e web COST 35)
+kradulf6_schedule("^StartedAtAMoment\\." LABELS e2e COST 20)

@@ -11,7 +11,7 @@
 #include <random>
 
 #include "fpu/soft_tables.h"
-#include "fpu/x87_bits.h"
+#include "fpu/x87_format.h"
 
 using Random = std::mt19937_64;
 

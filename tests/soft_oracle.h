@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "fpu/x87_bits.h"
+#include "fpu/x87_format.h"
 #include "tests/x87_hex.h"
 
 // The five functions, for those that take one by name (the tests' fixture, unitsFromExact).

@@ -132,7 +132,7 @@ TEST_F(Titles, TitleFramesShowInP1sColours)
         }
         for (int32_t d : {8, 40, 100, 160, 240}) {
             clearFrame(displayState.frameBuffer, 0);
-            drawTitleZoom(b, d);
+            drawTitleZoom(b, d, displayState.frameBuffer);
             presentFrame(displayState.frameBuffer);
             std::array<uint32_t, pictureWidth * pictureHeight> screen{};
             vgaRenderPicture(screen);

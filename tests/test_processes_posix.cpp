@@ -1,4 +1,5 @@
-// test_processes_posix.cpp — whatever a test started ends with it (test_processes.h).
+// test_processes_posix.cpp — whatever a test started ends with it, and its waits end by its deadline
+// (test_processes.h).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "process.h"
 #include "test_processes.h"
 
 namespace {
@@ -87,10 +89,26 @@ class EndLeftoverProcesses : public testing::EmptyTestEventListener {
     }
 };
 
+// Each test's waits end by its deadline (process.h), and what it waited for is said when it ends.
+class SayTheWaits : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override
+    {
+        testWaits() = TestWaits{};
+        testWaits().deadline = std::chrono::steady_clock::now() + testWaitLimit;
+    }
+    void OnTestEnd(const testing::TestInfo&) override
+    {
+        if (const std::string said = testWaits().said(); !said.empty()) {
+            std::printf("%s\n", said.c_str());
+        }
+    }
+};
+
 }  // namespace
 
-void endLeftoverProcessesAfterEachTest()
+void watchEachTest()
 {
     prctl(PR_SET_CHILD_SUBREAPER, 1);
     testing::UnitTest::GetInstance()->listeners().Append(new EndLeftoverProcesses);
+    testing::UnitTest::GetInstance()->listeners().Append(new SayTheWaits);
 }

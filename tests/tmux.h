@@ -47,16 +47,17 @@ struct TmuxSession {
     // True once the command has ended and the pane shows its status.
     bool ended() const { return screen().find("EXIT=") != std::string::npos; }
 
-    // Polls until the predicate holds; false when it does not and the command has ended (or hangs).
+    // Polls until the predicate holds (`what`: what it waits for); false when it does not and the
+    // command has ended, or the limit has passed (a hang).
     template <class Predicate>
-    bool waitFor(Predicate predicate) const
+    bool waitFor(Predicate predicate, const std::string& what, std::chrono::seconds limit = waitLimit) const
     {
-        pollUntil([&] { return predicate() || ended(); });
+        pollUntil([&] { return predicate() || ended(); }, what, limit);
         return predicate();
     }
     bool waitForText(const std::string& text) const
     {
-        return waitFor([&] { return screen().find(text) != std::string::npos; });
+        return waitFor([&] { return screen().find(text) != std::string::npos; }, "\"" + text + "\" in the pane");
     }
 
 private:

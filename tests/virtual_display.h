@@ -16,14 +16,16 @@ struct VirtualDisplay {
     explicit VirtualDisplay(const std::string& screen = "1280x1024x24")
         : server(dir.path, "exec Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 " + screen + " 3>display", "xvfb.log")
     {
-        pollUntil([&] { return readFile(dir.path / "display").find('\n') != std::string::npos || server.ended(); });
+        pollUntil([&] { return readFile(dir.path / "display").find('\n') != std::string::npos || server.ended(); },
+                  "the X server's display number");
         // Appended, not ":" + number: GCC 12 at -O3 takes that for an overlapping copy.
         display = ":";
         display += readFile(dir.path / "display");
         display.erase(display.find_last_not_of("\n") + 1);
         // Ready for clients: one of them gets the screen's size.
         if (display != ":") {
-            pollUntil([&] { return runIn(dir.path, "DISPLAY=" + display + " xdotool getdisplaygeometry").status == 0 || server.ended(); });
+            pollUntil([&] { return runIn(dir.path, "DISPLAY=" + display + " xdotool getdisplaygeometry").status == 0 || server.ended(); },
+                      "the X server to answer");
         }
         if (server.ended()) {
             display = ":";  // what the tests check for: no server

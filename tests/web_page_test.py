@@ -4,16 +4,18 @@
 Serves the web build's site SITE (scripts/web.sh --out SITE) on 127.0.0.1 and drives Debian's chromium
 through chromium-driver and python3-selenium.  Checks the start screen; the DOS console after a key,
 drawn while the textures are generated; after 40 s of the show the music at order 8 or later and at
-least 57 new frames a second over the last 10 s; a screenshot of the canvas at 4:3, on black, in the
-colours of the frames shown while it was taken, dot for dot with no blur; Escape ending it with "dork!"
-on a line of its own; and the console text the same as the native program's (NATIVE, run as a
-one-frame recording).  With sound (WebAudio, autoplay allowed) the stream must never run dry; with
+least 57 new frames a second over the last 10 s; the canvas, read back as the first portrait is drawn,
+dot for dot the frame that the site's node recorder (kradulf6-record.js) makes at that moment; a
+screenshot of the canvas at 4:3, on black, in the colours of the frames shown while it was taken, dot
+for dot with no blur; Escape ending it with "dork!" on a line of its own; and the console text the same
+as the native program's (NATIVE, run as a one-frame recording).  With sound (WebAudio, autoplay allowed) the stream must never run dry; with
 --mute the page is loaded with ?mute and runs on the silent clock.
 
-Exits 77 (skipped) when the site, chromium, chromium-driver or selenium is missing.
+Exits 77 (skipped) when the site, chromium, chromium-driver, selenium or node is missing.
 """
 
 import argparse
+import base64
 import os
 import shutil
 import subprocess
@@ -51,9 +53,90 @@ def console_text(driver):
 
 def native_console(native):
     with tempfile.TemporaryDirectory(prefix="kradulf6-native-") as directory:
-        run = subprocess.run([native, "--record", directory, "--seconds", "0.02"], capture_output=True, check=True)
+        try:
+            run = subprocess.run([native, "--record", directory, "--seconds", "0.02"], capture_output=True, check=True,
+                                 timeout=60)
+        except subprocess.TimeoutExpired:
+            check(False, "the native program's one-frame recording ended within 60 s")
     # The DOS console ends its lines with "\n\r"; the page's console shows lines.
     return run.stdout.decode("utf-8").replace("\r", "")
+
+
+# The first portrait (order 8, rows 8 and 9) is the same in every frame of both rows: the frame that
+# shows it in the page is the recorder's frame of that moment, whatever the page's frame rate.
+PORTRAIT_ORDER = 8
+PORTRAIT_ROWS = (8, 9)
+CANVAS_WIDTH, CANVAS_HEIGHT = 720, 100
+
+# Wraps the page's frame(): once a frame drawn from a position of the portrait's rows is on the
+# canvas, the canvas is read back (RGBA bytes, base64) into window.portraitCanvas.  A frame shows what
+# the music's position said when the frame before it was done, so it is taken when both that frame's
+# position and the one before it are in the rows.
+CATCH_PORTRAIT = """
+const [first, last] = arguments;
+const page = window.Module.page;
+const frame = page.frame;
+const canvas = document.getElementById('screen');
+let before = -1;
+window.portraitCanvas = null;
+page.frame = (...args) => {
+  frame.apply(page, args);
+  const position = args[2];
+  if (window.portraitCanvas === null && before >= first && position <= last) {
+    const dots = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = '';
+    for (let i = 0; i < dots.length; i += 0x8000) {
+      text += String.fromCharCode.apply(null, dots.subarray(i, i + 0x8000));
+    }
+    window.portraitCanvas = {width: canvas.width, height: canvas.height, rgba: btoa(text)};
+  }
+  before = position;
+};
+"""
+
+
+def recorded_portrait(site):
+    """The portrait as the site's node recorder draws it, as the canvas holds it: RGB bytes of 720 x 100,
+    a cell's 9 dots its left pixel 4 times and its right pixel 5 times."""
+    from PIL import Image
+
+    recorder = os.path.abspath(os.path.join(site, "kradulf6-record.js"))
+    with tempfile.TemporaryDirectory(prefix="kradulf6-portrait-") as directory:
+        try:
+            subprocess.run(["node", recorder, "--record", "out", "--fps", "20", "--seconds", "27"], cwd=directory,
+                           capture_output=True, check=True, timeout=120)
+        except subprocess.TimeoutExpired:
+            check(False, "the node recorder's 27 s ended within 120 s")
+        with open(os.path.join(directory, "out", "frames.tsv")) as log:
+            rows = [line.split("\t") for line in log.read().splitlines()[1:]]
+        frames = [int(r[0]) for r in rows if int(r[2]) == PORTRAIT_ORDER and int(r[3]) in PORTRAIT_ROWS]
+        pictures = {Image.open(os.path.join(directory, "out", f"frame-{n:05d}.png")).convert("RGB").tobytes()
+                    for n in frames}
+    check(len(frames) >= 2 and len(pictures) == 1,
+          f"the recorder's frames {frames} at order {PORTRAIT_ORDER} rows {PORTRAIT_ROWS} are one picture")
+    picture = pictures.pop()
+    dots = bytearray()
+    for y in range(CANVAS_HEIGHT):
+        for cell in range(CANVAS_WIDTH // 9):
+            left = 3 * (y * 160 + cell * 2)
+            dots += picture[left:left + 3] * 4 + picture[left + 3:left + 6] * 5
+    return bytes(dots)
+
+
+def check_canvas(driver, expected):
+    """The canvas read back at the portrait, dot for dot the recorder's frame."""
+    caught = driver.execute_script("return window.portraitCanvas")
+    check(caught is not None, f"a frame of order {PORTRAIT_ORDER} rows {PORTRAIT_ROWS} was drawn")
+    check((caught["width"], caught["height"]) == (CANVAS_WIDTH, CANVAS_HEIGHT),
+          f"the canvas is {CANVAS_WIDTH} x {CANVAS_HEIGHT} dots ({caught['width']} x {caught['height']})")
+    rgba = base64.b64decode(caught["rgba"])
+    rgb = bytes(b for i, b in enumerate(rgba) if i % 4 != 3)
+    wrong = [i // 3 for i in range(0, len(rgb), 3) if rgb[i:i + 3] != expected[i:i + 3]]
+    where = sorted({(i % CANVAS_WIDTH, i // CANVAS_WIDTH) for i in wrong})
+    rows = sorted({y for _, y in where})
+    columns = sorted({x for x, _ in where})
+    check(not wrong, f"the canvas at the portrait is the recorder's frame dot for dot ({len(wrong)} dots differ"
+          + (f", in rows {rows[0]}..{rows[-1]} and columns {columns[0]}..{columns[-1]})" if wrong else ")"))
 
 
 def check_screenshot(driver, png_path):
@@ -102,6 +185,8 @@ def main():
     for tool in ("/usr/bin/chromium", "/usr/bin/chromedriver"):
         if not shutil.which(tool):
             skip(f"{tool} is missing (scripts/setup.sh --web installs it)")
+    if not shutil.which("node"):
+        skip("node is missing (scripts/setup.sh --web installs it)")
     try:
         from selenium import webdriver
         from selenium.webdriver.chrome.service import Service
@@ -112,6 +197,7 @@ def main():
         skip(f"{error.name} is missing for {sys.executable} (scripts/setup.sh --web installs python3-selenium and python3-pil)")
 
     expected_console = native_console(args.native)
+    expected_portrait = recorded_portrait(args.site)
     server = serve(args.site)
     driver, profile = browser(webdriver, Service)
     try:
@@ -124,6 +210,8 @@ def main():
             "new MutationObserver(() => window.consoleSeen.push("
             "[performance.now(), document.getElementById('console').textContent]))"
             ".observe(document.getElementById('console'), {childList: true, characterData: true, subtree: true});")
+        driver.execute_script(CATCH_PORTRAIT, (PORTRAIT_ORDER << 8) + PORTRAIT_ROWS[0],
+                              (PORTRAIT_ORDER << 8) + PORTRAIT_ROWS[-1])
 
         start_screen = driver.find_element(By.ID, "start")
         check(status(driver)["phase"] == "start" and start_screen.is_displayed()
@@ -161,6 +249,7 @@ def main():
             check(driver.execute_script("return window.kradulf6.sound().underruns") == 0,
                   "the sound's stream never ran dry")
 
+        check_canvas(driver, expected_portrait)
         with tempfile.TemporaryDirectory(prefix="kradulf6-shot-") as shots:
             check_screenshot(driver, os.path.join(shots, "page.png"))
 

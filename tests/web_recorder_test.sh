@@ -19,8 +19,11 @@ for side in native web; do
   mkdir -p "$work/$side"
   touch "$work/$side/netscape.sux"
 done
-(cd "$work/native" && "$native" --record out --fps 60 --seconds 100 >console.txt)
-(cd "$work/web" && node "$recorder" --record out --fps 60 --seconds 100 >console.txt)
+# Each recording takes seconds; one that has not ended after two minutes hangs.
+(cd "$work/native" && timeout 120 "$native" --record out --fps 60 --seconds 100 >console.txt) ||
+  { echo "FAILED: the native recording ended with status $? (124: it had not ended after 120 s)"; exit 1; }
+(cd "$work/web" && timeout 120 node "$recorder" --record out --fps 60 --seconds 100 >console.txt) ||
+  { echo "FAILED: the web build's recording ended with status $? (124: it had not ended after 120 s)"; exit 1; }
 if ! diff -r "$work/native" "$work/web" >"$work/diff" 2>&1; then
   echo "FAILED: the web build's recording differs from the native one:"
   head -20 "$work/diff"
@@ -28,12 +31,41 @@ if ! diff -r "$work/native" "$work/web" >"$work/diff" 2>&1; then
 fi
 echo "ok: $(ls "$work/web/out" | wc -l) recorded files, $(ls "$work/web"/*.tga | wc -l) textures and the console the same"
 
+# Started at a moment, the web build records the native full recording's frames from there on: a
+# moment inside a flash, a picture flash, one between two frames of the last phase, the second time
+# round the loop.  Its first frame is the first in the full log at that frame's number; every PNG, log
+# line and sample after it is the full recording's.
+for from in 26.2 12:16 62.51 80; do
+  rm -rf "$work/from"
+  (cd "$work" && node "$recorder" --record from --fps 60 --seconds 2 --from "$from" >/dev/null)
+  if ! python3 - "$work/native/out" "$work/from" <<'PY'
+import os, sys
+full, part = sys.argv[1], sys.argv[2]
+lines = open(os.path.join(part, "frames.tsv")).read().splitlines()[1:]
+full_lines = open(os.path.join(full, "frames.tsv")).read().splitlines()[1:]
+first = int(lines[0].split("\t")[0])
+assert len(lines) == 120, f"{len(lines)} frames, not 120"
+for k, line in enumerate(lines):
+    assert line == full_lines[first + k], f"frames.tsv line of frame {first + k}"
+    name = f"frame-{first + k:05d}.png"
+    assert open(os.path.join(part, name), "rb").read() == open(os.path.join(full, name), "rb").read(), name
+sound = open(os.path.join(part, "audio.wav"), "rb").read()[44:]
+start = 4 * (first * 44100 // 60)
+assert sound == open(os.path.join(full, "audio.wav"), "rb").read()[44 + start:44 + start + len(sound)], "audio.wav"
+PY
+  then
+    echo "FAILED: --from $from under node differs from the native full recording"
+    exit 1
+  fi
+  echo "ok: --from $from under node is the native full recording from its moment on"
+done
+
 # refused COMMAND-LINE... STATUS TEXT: the recorder ends with STATUS and says TEXT in one line.
 refused() {
   local status=$1 text=$2
   shift 2
   local got=0
-  (cd "$work" && node "$recorder" "$@" >/dev/null 2>"$work/err") || got=$?
+  (cd "$work" && timeout 60 node "$recorder" "$@" >/dev/null 2>"$work/err") || got=$?
   if [[ $got -ne $status || $(grep -c . "$work/err") -ne 1 ]] || ! grep -qF -- "$text" "$work/err"; then
     echo "FAILED: kradulf6-record.js $* ended with status $got and said:"
     cat "$work/err"

@@ -14,7 +14,7 @@ add_subdirectory(/usr/src/googletest/googletest ${CMAKE_CURRENT_BINARY_DIR}/goog
 include(GoogleTest)
 
 file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-set(posix_only "_e2e_test|docs_pictures|packaging|platform_pictures|platform_terminal|platform_console_hooks|\
+set(posix_only "_e2e_test|docs_pictures|packaging|recorder_png_writer|terminal_|platform_console_hooks|\
 scenes_recorder|scenes_shade_test|engine3d_render|startup_titles|texgen_golden|build_layers|soft_oracle|fpu_soft_functions|\
 fpu_soft_program|fpu_soft_random|fpu_soft_support|music_mix|music_audio|music_card|music_module|texgen_files|\
 texgen_workers_affinity|tools_|test_processes_posix")

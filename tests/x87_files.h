@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fpu/x87_bits.h"
+#include "fpu/x87_format.h"
 
 template <size_t values>
 std::vector<std::array<X87Bits, values>> readX87File(const std::string& path)

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "fpu/x87_bits.h"
+#include "fpu/x87_format.h"
 
 inline std::string hexOf(X87Bits v)
 {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "fpu/soft_x87.h"
+#include "fpu/soft_arithmetic.h"
 
 // The intro's control word (0x1F7F: every exception masked, a 64-bit significand, rounding toward zero)
 // while it lives, the one before afterwards.

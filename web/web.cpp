@@ -1,4 +1,4 @@
-// web.cpp — the web display: the emulated VGA as a monitor showed it, in the page's canvas
+// web.cpp — the web backend: the emulated VGA as a monitor showed it, in the page's canvas
 // (web/page/page.js): the 720 x 400 raster of vgaRenderRaster with the DAC's colours, which the page
 // stretches to 4:3 by nearest dots.  The four scanlines of a cell row are the same, so the canvas holds
 // one of them (720 x 100): stretched by nearest dots it shows exactly what the 400 lines would, for a
@@ -14,11 +14,15 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "platform/pc.h"
 #include "platform/platform.h"
+#include "sound/sound.h"
 #include "web/web.h"
+#include "web/web_hooks.h"
 
 namespace {
 
@@ -29,7 +33,7 @@ inline constexpr int scanlinesPerRow = rasterHeight / canvasHeight;
 // frame costs little, short enough that the progress marks come on the page as they are made.
 constexpr double startUpSliceMs = 33;
 
-struct WebDisplay {
+struct WebPage {
     VgaRaster raster;
     std::array<uint32_t, rasterWidth * canvasHeight> dots;  // a scanline a cell row, RGBA bytes for the canvas
     std::array<uint32_t, 16> colours;  // the frame's attribute colours, which the page keeps for its tests
@@ -37,7 +41,7 @@ struct WebDisplay {
     bool pressed;            // a key went down since the last frame
     double lastReturn;       // performance.now() when the program last had the thread back
 };
-WebDisplay web;
+WebPage web;
 
 // The page's side (web/page/page.js, Module.page).
 EM_JS(int, pagePresent, (), { return typeof Module.page === "object" ? 1 : 0; });
@@ -64,7 +68,7 @@ void giveThreadBack()
 bool webStart()
 {
     if (pagePresent() == 0) {
-        std::fputs("kradulf6: the web display runs in its page (index.html); under node, record with --record DIR\n",
+        std::fputs("kradulf6: the web build runs in its page (index.html); under node, record with --record DIR\n",
                    stderr);
         return false;
     }
@@ -72,7 +76,7 @@ bool webStart()
     return true;
 }
 
-void webDisplayChanged()
+void webPictureModeChanged()
 {
     pagePictureMode(vgaPictureMode() ? 1 : 0);
 }
@@ -137,17 +141,40 @@ EMSCRIPTEN_KEEPALIVE void webKey(int character, int down)
     }
 }
 
+// The page's seek: the show from `seconds` on, exactly as a run from the start shows it there.  The page
+// checks the number (0 to 86400); the moment is rounded up to a sample.
+EMSCRIPTEN_KEEPALIVE void webSeek(double seconds)
+{
+    musicKitRestartAt(static_cast<int64_t>(std::ceil(seconds * static_cast<double>(audioRate) - 1e-6)));
+}
+
 }  // extern "C"
 
-const BackendHooks webBackend{
+namespace {
+
+const BackendHooks hooks{
     .start = webStart,
-    .displayChanged = webDisplayChanged,
+    .pictureModeChanged = webPictureModeChanged,
     .frameDone = webFrameDone,
     .shutdown = webShutdown,
     .musicClock = nullptr,
+    .frameRate = nullptr,
     .playsSound = true,
     .restoreForSignal = nullptr,
     .retakeAfterStop = nullptr,
     .clearForConsole = nullptr,
     .consoleWritten = webConsoleWritten,
 };
+
+}  // namespace
+
+const BackendHooks* webHooks()
+{
+    return &hooks;
+}
+
+// The page is looked for when the backend starts.
+std::string webCannotRun()
+{
+    return {};
+}

@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "host/host.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "platform/scanout_clock.h"
 #include "sdl/sdl_library.h"
 #include "window/window.h"
+#include "window/window_hooks.h"
 
 namespace {
 
@@ -157,7 +160,7 @@ bool windowStart()
     return true;
 }
 
-void windowDisplayChanged()
+void windowPictureModeChanged()
 {
     const SdlLibrary& sdl = sdlLibrary();
     if (vgaPictureMode() && !screen.shown) {
@@ -201,17 +204,37 @@ void windowShutdown()
     sdl.QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-}  // namespace
-
-const BackendHooks windowBackend{
+const BackendHooks hooks{
     .start = windowStart,
-    .displayChanged = windowDisplayChanged,
+    .pictureModeChanged = windowPictureModeChanged,
     .frameDone = windowFrameDone,
     .shutdown = windowShutdown,
     .musicClock = nullptr,
+    .frameRate = nullptr,
     .playsSound = true,
     .restoreForSignal = nullptr,
     .retakeAfterStop = nullptr,
     .clearForConsole = nullptr,
     .consoleWritten = nullptr,
 };
+
+}  // namespace
+
+const BackendHooks* windowHooks()
+{
+    return &hooks;
+}
+
+std::string windowCannotRun()
+{
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    // Without a display SDL falls back to drawing off screen, where nobody sees the window.  A video
+    // driver the user chose is the user's business.  Windows always has its desktop.
+    if (!hostWindows && !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        return "--window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set";
+    }
+    return {};
+}

@@ -1,8 +1,8 @@
-// window.h — the window display: the emulated VGA as a monitor showed it, in an SDL2 window.
+// window.h — the window backend: the emulated VGA as a monitor showed it, in an SDL2 window.
 #pragma once
 
 #include "platform/pc.h"
 
-// Its hooks, for main() to hand to platformStart.  The window plays the sound; the console it leaves
-// alone, so a signal has nothing of it to give back.
-extern const BackendHooks windowBackend;
+// Its record, for app/'s table.  --window chooses it; the window plays the sound, and the console it
+// leaves alone, so a signal has nothing of it to give back.
+extern const Backend windowBackend;

@@ -1,4 +1,4 @@
-// synth.cpp — the six instruments, synthesised as 8-bit samples.
+// synth.cpp — the instruments, synthesised as 8-bit samples.
 //
 // Only +, -, * and / on doubles are used (with the build's -ffp-contract=off there are no fused
 // operations), plus this file's own sine, exponential and noise: the samples come out the same on every
@@ -199,72 +199,90 @@ Sample kick()
         const double body = sine(phase) * (0.25 + 0.75 * exponential(-t / 0.12)) * exponential(-t / 0.3);
         const double gate = t < 0.002 ? 1.0 : exponential(-(t - 0.002) / 0.0007);  // 2 ms flat, gone by 4
         const double click = (clickHigh.high(noise.next(), 0.5) * 0.9 + sine(twoPi * 2600.0 * t) * 0.5) * gate;
-        return saturate(2.2 * body) + 0.8 * click;
+        return saturate(2.2 * body) + 0.35 * click;
     });
 }
 
-// Snare: a 1.5 ms crack, a pitched shell (two modes falling from 245 and 410 Hz), noise band-passed
-// around 3.2 kHz with a sizzle above 6 kHz, and a tail that outlasts both; 0.2 s at 28 kHz.
+// Snare: a 1.5 ms crack, a pitched shell (two modes falling from 245 and 410 Hz) and noise band-passed
+// around 1.9 kHz with a little air up to about 5 kHz, its top cut so that the lead and the chords carry
+// the brightness; 0.2 s at 22.05 kHz.
 Sample snare()
 {
-    constexpr double rate = 28000.0;
+    constexpr double rate = 22050.0;
     Noise noise{0x51a7e};
     StateVariable band;
-    SteepHighPass sizzle;
-    const double bandF = svfCoefficient(3200.0, rate);
+    std::array<OnePole, 2> airLow{};
+    OnePole airHigh;
+    const double bandF = svfCoefficient(1900.0, rate);
     double p1 = 0.0;
     double p2 = 0.0;
-    return oneShot("snare", rate, 51, 5600, 480, 124.0, [&](int, double t) {
+    return oneShot("snare", rate, 51, 4410, 400, 124.0, [&](int, double t) {
         const double bend = 1.0 + 0.25 * exponential(-t / 0.012);
         p1 += twoPi * 196.0 * bend / rate;
         p2 += twoPi * 328.0 * bend / rate;
-        const double shell = (sine(p1) + 0.55 * sine(p2)) * exponential(-t / 0.032);
+        const double shell = (sine(p1) + 0.55 * sine(p2)) * exponential(-t / 0.035);
         const double n = noise.next();
-        band.run(n, bandF, 0.9);
-        const double hiss = sizzle.run(n, 0.55);
-        const double crack = t < 0.0015 ? n * 1.4 : 0.0;
-        const double body = band.band * 1.5 * (0.8 * exponential(-t / 0.05) + 0.2 * exponential(-t / 0.12));
-        const double air = hiss * (0.7 * exponential(-t / 0.035) + 0.18 * exponential(-t / 0.09));
-        return saturate(1.3 * (0.75 * shell + body + air + crack));
+        band.run(n, bandF, 1.1);
+        // The air: the noise low-passed twice (corners near 3 kHz) with its lows taken out.
+        const double air = airHigh.high(airLow[1].low(airLow[0].low(n, 0.6), 0.6), 0.4);
+        const double crack = t < 0.0015 ? air * 0.5 : 0.0;
+        const double body = band.band * 1.6 * (0.8 * exponential(-t / 0.05) + 0.2 * exponential(-t / 0.12));
+        const double hiss = air * 0.5 * exponential(-t / 0.03);
+        return saturate(1.3 * (1.0 * shell + body + hiss + crack));
     });
 }
 
-// Metallic noise: six detuned square partials (the analogue cymbal) mixed with noise, then a steep
-// high-pass.  The partials make whole cycles in `loop` samples (`cycles` of them), so a loop of that
-// length has no seam.
-double metal(int i, int loop, const std::array<int, 6>& cycles, Noise& noise, SteepHighPass& hp,
-             double noiseShare, double k)
+// Metallic noise: six detuned square partials (the analogue cymbal) mixed with noise, a steep
+// high-pass, and two gentle low-passes that take the edge off the top.  The partials make whole cycles
+// in `loop` samples (`cycles` of them), so a loop of that length has no seam.
+struct Metal {
+    SteepHighPass high;
+    std::array<OnePole, 2> low{};
+    double run(double x, double highK, double lowK)
+    {
+        x = high.run(x, highK);
+        for (OnePole& p : low) {
+            x = p.low(x, lowK);
+        }
+        return x;
+    }
+};
+
+double metal(int i, int loop, const std::array<int, 6>& cycles, Noise& noise, Metal& filters, double noiseShare,
+             double k)
 {
     double square = 0.0;
     for (int c : cycles) {
         square += sine(twoPi * static_cast<double>(c) * i / loop) >= 0.0 ? 1.0 : -1.0;
     }
-    return hp.run(square / 6.0 * (1.0 - noiseShare) + noise.next() * noiseShare, k);
+    return filters.run(square / 6.0 * (1.0 - noiseShare) + noise.next() * noiseShare, k, 0.7);
 }
 
-// Partials near 3.0, 4.4, 5.3, 6.3, 7.6 and 8.9 kHz in a 0.3 s loop at 32 kHz: long enough that the
-// crash's repeats do not buzz.
-constexpr int cymbalLoop = 9600;
+// The cymbals are sampled at 22.05 kHz: nothing of them lies above 11 kHz, and little above 7.  Partials
+// near 3.0, 4.4, 5.3, 6.3, 7.6 and 8.9 kHz in a 0.3 s loop: long enough that the crash's repeats do not
+// buzz.
+constexpr double cymbalRate = 22050.0;
+constexpr int cymbalLoop = 6615;
 constexpr std::array<int, 6> cymbalCycles = {901, 1321, 1589, 1889, 2281, 2671};
 
-// Closed hi-hat: 0.055 s at 44.1 kHz, base note C-6, high-passed from about 7 kHz.
+// Closed hi-hat: 0.055 s, base note C-6.
 Sample closedHat()
 {
     Noise noise{0x4a7};
-    SteepHighPass hp;
-    return oneShot("closed hat", 44100.0, 73, 2425, 300, 122.0, [&](int i, double t) {
-        return metal(i, 6615, cymbalCycles, noise, hp, 0.6, 0.63) * exponential(-t / 0.011);
+    Metal filters;
+    return oneShot("closed hat", cymbalRate, 73, 1213, 150, 122.0, [&](int i, double t) {
+        return metal(i, cymbalLoop, cymbalCycles, noise, filters, 0.6, 0.5) * exponential(-t / 0.011);
     });
 }
 
-// Open hi-hat: 0.15 s at 32 kHz, base note C-7; the next closed hat on its channel chokes it.
+// Open hi-hat: 0.15 s, base note C-7; the next closed hat on its channel chokes it.
 Sample openHat()
 {
     Noise noise{0x0be4};
-    SteepHighPass hp;
-    return oneShot("open hat", 32000.0, 85, 4800, 600, 122.0, [&](int i, double t) {
+    Metal filters;
+    return oneShot("open hat", cymbalRate, 85, 3308, 400, 122.0, [&](int i, double t) {
         const double env = 0.6 * exponential(-t / 0.01) + 0.4 * exponential(-t / 0.07);
-        return metal(i, cymbalLoop, cymbalCycles, noise, hp, 0.5, 0.5) * env;
+        return metal(i, cymbalLoop, cymbalCycles, noise, filters, 0.5, 0.4) * env;
     });
 }
 
@@ -272,25 +290,25 @@ Sample openHat()
 // round it) and looped; the instrument's envelope lets it ring out over about a second and a half.
 Sample crash()
 {
-    Sample s = makeSample("crash", 32000.0, 49);
-    const int attack = 1600;
+    Sample s = makeSample("crash", cymbalRate, 49);
+    const int attack = 1102;
     const int loop = cymbalLoop;
     Noise noise{0xc2a5};
-    SteepHighPass hp;
+    Metal filters;
     std::vector<double> ring(loop);
     for (int pass = 0; pass < 2; ++pass) {
         Noise n = noise;  // the same noise both passes: the second pass starts from the end state
         for (int i = 0; i < loop; ++i) {
-            ring[static_cast<size_t>(i)] = metal(i, loop, cymbalCycles, n, hp, 0.75, 0.3);
+            ring[static_cast<size_t>(i)] = metal(i, loop, cymbalCycles, n, filters, 0.75, 0.2);
         }
     }
     std::vector<double> wave(static_cast<size_t>(attack + loop));
     Noise burst{0x77e1};
-    SteepHighPass b;
-    const int blend = 500;  // the attack's last samples turn into the ring's last ones, which precede its first
+    Metal b;
+    const int blend = 344;  // the attack's last samples turn into the ring's last ones, which precede its first
     for (int i = 0; i < attack; ++i) {
         const double t = static_cast<double>(i) / s.rate;
-        const double bright = metal(i, loop, cymbalCycles, burst, b, 0.9, 0.3) * (0.6 + 1.0 * exponential(-t / 0.01));
+        const double bright = metal(i, loop, cymbalCycles, burst, b, 0.9, 0.2) * (0.6 + 1.0 * exponential(-t / 0.01));
         const int k = i - (attack - blend);
         const double w = k < 0 ? 0.0 : static_cast<double>(k + 1) / blend;
         const double tail = ring[static_cast<size_t>(loop - attack + i)] * 0.6;
@@ -440,6 +458,63 @@ Sample lead()
     return s;
 }
 
+// Pad: the chord's voices again (just intervals, three voices a cycle apart round the loop), but soft:
+// each voice a sawtooth rolled off with the square of its harmonic, 16 samples a root cycle at G-4, so
+// that an octave below, where the breakdown plays it, nothing of it lies above 2 kHz.
+Sample pad(const char* name, uint8_t baseNote, int thirdCycles)
+{
+    constexpr int period = 16;
+    constexpr int rootCycles = 120;
+    constexpr int loop = period * rootCycles;
+    Sample s = makeSample(name, noteFrequency(56) * period, baseNote);
+    const std::array<int, 4> voices = {rootCycles, thirdCycles, 180, 240};
+    const std::array<double, 4> levels = {1.0, 0.7, 0.8, 0.4};
+    std::vector<double> wave(loop);
+    for (int i = 0; i < loop; ++i) {
+        double sum = 0.0;
+        for (size_t v = 0; v < voices.size(); ++v) {
+            const int harmonics = loop / 2 / (voices[v] + 1) - 1;
+            for (int d = -1; d <= 1; ++d) {
+                const double p = static_cast<double>(i) * (voices[v] + d) / loop + 0.29 * (d + 1) + 0.17 * static_cast<double>(v);
+                sum += levels[v] * saw(p, harmonics, [](int h) { return 1.0 / (1.0 + 0.5 * h * h); });
+            }
+        }
+        wave[static_cast<size_t>(i)] = sum;
+    }
+    s.data = quantise(wave, 120.0);
+    s.loopStart = 0;
+    s.loopLength = loop;
+    return s;
+}
+
+// Pluck: a mallet on a soft bar: the fundamental with a little of the second and third harmonics, and
+// the fourth and the tenth struck and dying away.  The sample itself falls to under half in its first
+// 24 cycles (32 samples each at C-5), then 40 cycles of the settled tone are looped (a shorter loop
+// clicks where it wraps at the end of a tick at some pitches): the envelope
+// that lets it die then changes slowly enough that its steps, one a tick, do not click.
+Sample pluck()
+{
+    constexpr int period = 32;
+    constexpr int strikeCycles = 24;
+    constexpr int loopCycles = 40;
+    const double f = noteFrequency(61);
+    Sample s = makeSample("pluck", f * period, 61);
+    std::vector<double> wave(static_cast<size_t>(period * (strikeCycles + loopCycles)));
+    for (size_t i = 0; i < wave.size(); ++i) {
+        const double p = static_cast<double>(i) / period;
+        const double t = p < strikeCycles ? p / f : strikeCycles / f;  // held at the loop
+        const double strike = exponential(-t / 0.004);
+        const double level = 0.4 + 0.6 * exponential(-t / 0.015);
+        wave[i] = level * (sine(twoPi * p) + 0.25 * sine(twoPi * 2.0 * p) + 0.08 * sine(twoPi * 3.0 * p)) +
+                  strike * (0.4 * sine(twoPi * 4.0 * p) + 0.15 * sine(twoPi * 10.0 * p));
+    }
+    fadeHead(wave, 3);
+    s.data = quantise(wave, 120.0);
+    s.loopStart = static_cast<uint32_t>(period * strikeCycles);
+    s.loopLength = period * loopCycles;
+    return s;
+}
+
 // Several samples in one instrument: sample k plays the notes from splits[k - 1] (1-based XM notes)
 // below splits[k]; every sample takes the instrument's volume and panning.
 void useSamples(Instrument& ins, std::vector<Sample> samples, const std::vector<int>& splits)
@@ -498,6 +573,22 @@ bool synthesiseInstruments(Song& song)
             ins.vibratoSweep = 40;
             ins.vibratoDepth = 3;
             ins.vibratoRate = 12;
+        } else if (ins.synth == "pad") {
+            // Like the chords: major on the root's note, minor written with 'm'.
+            Sample minor = pad("minor pad", static_cast<uint8_t>(56 + secondBank), 144);
+            useSamples(ins, {pad("major pad", 56, 150), minor}, {61});
+            // A slow swell (half a second) from a quarter, so that a chord following another does not
+            // start from nothing, and a release of a second.
+            ins.envelope = {{0, 16}, {28, 64}, {29, 64}, {90, 0}};
+            ins.sustainPoint = 2;
+            ins.fadeout = 512;
+            ins.vibratoType = 0;
+            ins.vibratoSweep = 80;
+            ins.vibratoDepth = 2;
+            ins.vibratoRate = 6;
+        } else if (ins.synth == "pluck") {
+            useSamples(ins, {pluck()}, {});
+            ins.envelope = {{0, 64}, {8, 50}, {24, 26}, {50, 8}, {80, 0}};
         } else {
             std::fprintf(stderr, "instrument %s: no recipe \"%s\"\n", ins.name.c_str(), ins.synth.c_str());
             return false;

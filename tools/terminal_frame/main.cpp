@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "terminal_frame: %s: %s\n", argv[1], image.message);
         return 1;
     }
-    if (image.width != pictureWidth || image.height != pictureHeight) {
+    if (image.width != screenFrameWidth || image.height != screenFrameHeight) {
         std::fprintf(stderr, "terminal_frame: %s is %u x %u, not a recorded frame\n", argv[1], image.width,
                      image.height);
         png_image_free(&image);
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
     }
     // BGRA in memory is 0xAARRGGBB in a little-endian word: the picture's 0x00RRGGBB once alpha is cleared.
     image.format = PNG_FORMAT_BGRA;
-    std::vector<uint32_t> pixels(pictureWidth * pictureHeight);
+    std::vector<uint32_t> pixels(screenFrameWidth * screenFrameHeight);
     if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) {
         std::fprintf(stderr, "terminal_frame: %s: %s\n", argv[1], image.message);
         return 1;

@@ -15,9 +15,11 @@ class StreamPlayer extends AudioWorkletProcessor {
     this.played = 0;     // stream frames played since the start
     this.playing = false;
     this.blocks = 0;
+    this.stream = 0;     // which start the stream is from: the page drops reports of an earlier one
     this.port.onmessage = (event) => {
       const word = event.data;
       if (word.start) {
+        this.stream = word.start;
         this.pieces = [];
         this.offset = 0;
         this.played = 0;
@@ -59,6 +61,7 @@ class StreamPlayer extends AudioWorkletProcessor {
         sample: playing ? first : this.played,
         playing,
         underrun: this.playing && !playing,
+        stream: this.stream,
       });
       this.playing = playing;
     }

@@ -24,6 +24,18 @@
   const query = new URLSearchParams(location.search);
   const muted = query.has("mute");
   const autostart = query.has("autostart");
+  // #t=SECONDS: the show starts at that moment, exactly as a run from the start shows it there (the
+  // program's --from); a malformed one is left out, and said so.
+  let startAt = null;
+  const timeInAddress = /^#t=(.*)$/.exec(location.hash);
+  const wellFormedSeconds = (text) => /^\d{1,5}(\.\d{1,9})?$/.test(text) && Number(text) <= 86400;
+  if (timeInAddress !== null) {
+    if (wellFormedSeconds(timeInAddress[1])) {
+      startAt = timeInAddress[1];
+    } else {
+      console.warn(`kradulf6: #t takes seconds of the show (at most 86400), not ${timeInAddress[1]}: starting at the start`);
+    }
+  }
   const sampleRate = 44100;
   // The VGA's 720 x 400 dots, a scanline a cell row: each row of cells is four scanlines the same.
   const rasterWidth = 720;
@@ -214,6 +226,7 @@
     report: { frame: 0, sample: 0, playing: false },  // the worklet's latest word
     pushed: 0,  // stream frames handed to the worklet since soundStart
     heard: 0,   // the last estimate given out: it never goes back
+    stream: 0,  // soundStart calls: the stream the worklet's reports must be about
     underruns: 0,
   };
 
@@ -238,6 +251,11 @@
         });
         sound.node.port.onmessage = (event) => {
           const word = event.data;
+          // A report sent before the worklet saw the latest start (a seek starts the stream again)
+          // speaks of the old stream.
+          if (word.stream !== sound.stream) {
+            return;
+          }
           if (word.underrun) {
             sound.underruns += 1;
           }
@@ -318,10 +336,11 @@
       return sound.node !== null && sound.context.state === "running" && sound.context.sampleRate === sampleRate;
     },
     soundStart() {
+      sound.stream += 1;
       sound.pushed = 0;
       sound.heard = 0;
       sound.report = { frame: 0, sample: 0, playing: false };
-      sound.node.port.postMessage({ start: true });
+      sound.node.port.postMessage({ start: sound.stream });
     },
     soundPush(pointer, frames) {
       const samples = new Int16Array(state.module.HEAPU8.buffer, pointer, frames * 2).slice();
@@ -368,7 +387,7 @@
     const [module] = await Promise.all([moduleIsReady, sound.ready]);
     state.running = true;
     timing.resumedAt = performance.now();
-    module.callMain([]);
+    module.callMain(startAt !== null ? ["--from", startAt] : []);
   }
 
   // Emscripten reads this object when kradulf6.js loads.
@@ -426,6 +445,33 @@
 
   // What scripts (and a person in the browser's console) can read.
   window.kradulf6 = {
+    // The nine phases and where each begins, [{phase, seconds, position, name}], from the program (as
+    // `kradulf6 --phases` prints them); null until its code is ready.
+    phases() {
+      if (state.module === null) {
+        return null;
+      }
+      const lines = state.module.UTF8ToString(state.module._webPhases()).trim().split("\n").slice(1);
+      return lines.map((line) => {
+        const [phase, seconds, position, name] = line.split("\t");
+        return { phase: Number(phase), seconds: Number(seconds), position, name };
+      });
+    },
+    // The show from `seconds` on, exactly as a run from the start shows it there: before the start it
+    // is where the start goes; afterwards the program jumps there at its next frame.  The address
+    // follows (#t=SECONDS), so that it can be shared.
+    seek(seconds) {
+      const text = String(seconds);
+      if (!wellFormedSeconds(text)) {
+        throw new RangeError(`kradulf6.seek takes seconds of the show from 0 to 86400, not ${text}`);
+      }
+      history.replaceState(null, "", `#t=${text}`);
+      if (state.running && state.module !== null) {
+        state.module._webSeek(Number(text));
+      } else {
+        startAt = text;
+      }
+    },
     // The music position heard and the frames shown, as of the latest frame.
     status() {
       return {

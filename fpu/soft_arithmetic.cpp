@@ -1,6 +1,6 @@
-// soft_x87.cpp — the x87's arithmetic on X87Bits: the special cases, division, square root and the
+// soft_arithmetic.cpp — the x87's arithmetic on X87Bits: the special cases, division, square root and the
 // conversions.  Every path ends in softPack, the one cut toward zero.
-#include "fpu/soft_x87.h"
+#include "fpu/soft_arithmetic.h"
 
 #include <cmath>
 #include <optional>

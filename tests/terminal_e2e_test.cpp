@@ -53,7 +53,7 @@ class ExitWay : public testing::TestWithParam<const char*> {};
 TEST_P(ExitWay, EndsWithTheTerminalRestoredAndTheExitWord)
 {
     TmuxSession t(binary());
-    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); })) << t.screen();
+    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }, "the picture")) << t.screen();
     t.keys(GetParam());
     expectRestored(t);
 }
@@ -68,7 +68,7 @@ TEST(Terminal, WithoutAUsableSdlTheShowRunsSilent)
     for (const UnusableSdl::Case& c : sdl.cases) {
         SCOPED_TRACE(c.what);
         TmuxSession t(binary(), 170, 55, "LANG=C.UTF-8 COLORTERM=truecolor LD_LIBRARY_PATH='" + c.directory + "'");
-        ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); })) << t.screen();
+        ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }, "the picture")) << t.screen();
         t.keys("Escape");
         expectRestored(t);
     }
@@ -77,7 +77,7 @@ TEST(Terminal, WithoutAUsableSdlTheShowRunsSilent)
 TEST(Terminal, OtherKeysAndCursorKeysDoNotEndIt)
 {
     TmuxSession t(binary());
-    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }));
+    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }, "the picture"));
     t.keys("a Up Left F1 Space x");
     // The keyboard is read once a frame: when the picture has moved on twice since the keys went in,
     // the program has read them.
@@ -88,7 +88,7 @@ TEST(Terminal, OtherKeysAndCursorKeysDoNotEndIt)
         changes += now != before;
         before = now;
         return changes >= 2;
-    })) << t.screen();
+    }, "the picture to move on twice after the keys")) << t.screen();
     EXPECT_TRUE(pictureShown(t));
     t.keys("Escape");
     expectRestored(t);
@@ -99,7 +99,7 @@ class TerminationSignal : public testing::TestWithParam<const char*> {};
 TEST_P(TerminationSignal, EndsItThroughTheSameExit)
 {
     TmuxSession t(binary());
-    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }));
+    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }, "the picture"));
     // Only this session's program: the pane's shell is its parent.
     runIn(t.dir.path, std::string("pkill -") + GetParam() + " -x -P " + t.query("#{pane_pid}") + " kradulf6");
     expectRestored(t);
@@ -119,7 +119,7 @@ TEST(Terminal, SdlIsLoadedOnlyWhenThereIsACardToPlayOn)
         SCOPED_TRACE(c.ultrasnd);
         TmuxSession t(binary(), 170, 55,
                       std::string("LANG=C.UTF-8 COLORTERM=truecolor LD_DEBUG=files LD_DEBUG_OUTPUT=loader ") + c.ultrasnd);
-        ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); })) << t.screen();
+        ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }, "the picture")) << t.screen();
         t.keys("Escape");
         ASSERT_TRUE(t.waitForText("EXIT=0")) << t.screen();
         std::string log;
@@ -146,7 +146,7 @@ TEST(Terminal, TextureFileMessagesAreNotLostWhileTheSoundDeviceOpens)
         expected += "kradulf6: " + name + ": not a regular file (not saved)\n";
     }
     TmuxSession t("sh -c 'touch netscape.sux && mkdir" + directories + " && exec " + binary() + " 2>errors.txt'");
-    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); })) << t.screen();
+    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }, "the picture")) << t.screen();
     t.keys("Escape");
     ASSERT_TRUE(t.waitForText("EXIT=0")) << t.screen();
     EXPECT_EQ(readFile(t.dir.path / "errors.txt"), expected);
@@ -155,7 +155,7 @@ TEST(Terminal, TextureFileMessagesAreNotLostWhileTheSoundDeviceOpens)
 TEST(Terminal, ACrashRestoresTheTerminalBeforeTheProgramDies)
 {
     TmuxSession t(binary());
-    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }));
+    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }, "the picture"));
     runIn(t.dir.path, "pkill -SEGV -x -P " + t.query("#{pane_pid}") + " kradulf6");
     ASSERT_TRUE(t.waitForText("EXIT=139")) << t.screen();
     EXPECT_EQ(t.modes(), "01default");
@@ -188,7 +188,9 @@ TEST(Terminal, TheScreenIsRelaidWhenTheTerminalChangesSize)
     TmuxSession t(binary(), 30, 8);
     ASSERT_TRUE(t.waitForText("too small"));
     t.tmux("resize-window -x 170 -y 55");
-    EXPECT_TRUE(t.waitFor([&] { return t.screen().find("too small") == std::string::npos; })) << t.screen();
+    EXPECT_TRUE(t.waitFor([&] { return t.screen().find("too small") == std::string::npos; },
+                          "the picture in place of \"too small\""))
+        << t.screen();
     t.keys("Escape");
     ASSERT_TRUE(t.waitForText("EXIT=0"));  // the credit line wrapped in the narrow terminal
     EXPECT_EQ(t.modes(), "01default");
@@ -249,7 +251,7 @@ class ColourModeInTmux : public testing::TestWithParam<ModeCase> {};
 TEST_P(ColourModeInTmux, ShowsThePictureOnBlack)
 {
     TmuxSession t(binary() + " --color " + GetParam().option);
-    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); })) << t.screen();
+    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t); }, "the picture")) << t.screen();
     // Wait for a frame with something in it.
     ASSERT_TRUE(t.waitFor([&] {
         const TerminalEmulator e = paneCells(t, 170, 55);
@@ -261,7 +263,7 @@ TEST_P(ColourModeInTmux, ShowsThePictureOnBlack)
             }
         }
         return colours.size() >= 3;
-    })) << t.screenWithColours();
+    }, "a frame with something in it")) << t.screenWithColours();
     const TerminalEmulator e = paneCells(t, 170, 55);
     ASSERT_EQ(e.fault, "");
     for (int r = 0; r < 55; ++r) {
@@ -287,7 +289,8 @@ INSTANTIATE_TEST_SUITE_P(Modes, ColourModeInTmux,
 TEST(Terminal, AfterAResizeTheNewSurroundIsBlackToo)
 {
     TmuxSession t(binary() + " --color 256", 100, 30);
-    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t) && t.screen().find("\xE2\x96") != std::string::npos; }));
+    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t) && t.screen().find("\xE2\x96") != std::string::npos; },
+                          "blocks in the picture"));
     t.tmux("resize-window -x 170 -y 55");
     const auto surroundBlack = [&] {
         const TerminalEmulator e = paneCells(t, 170, 55);
@@ -300,7 +303,7 @@ TEST(Terminal, AfterAResizeTheNewSurroundIsBlackToo)
         }
         return e.fault.empty();
     };
-    EXPECT_TRUE(t.waitFor(surroundBlack)) << t.screenWithColours();
+    EXPECT_TRUE(t.waitFor(surroundBlack, "black around the picture after the resize")) << t.screenWithColours();
     t.keys("Escape");
     expectRestored(t);
 }
@@ -319,7 +322,8 @@ TEST(Terminal, AutoChoosesPaletteModeInTmuxAndLeavesNoAnswerUnread)
     ASSERT_TRUE(major > 3 || (major == 3 && minor >= 3)) << "a tmux before 3.3 keeps no palette per pane";
     for (const char* environment : {"LANG=C.UTF-8 COLORTERM=truecolor", "LANG=C.UTF-8 COLORTERM="}) {
         TmuxSession t(binary() + " --color auto" + leftOver, 170, 55, environment);
-        ASSERT_TRUE(t.waitFor([&] { return pictureShown(t) && t.screenWithColours().find("\xE2\x96") != std::string::npos; }))
+        ASSERT_TRUE(t.waitFor([&] { return pictureShown(t) && t.screenWithColours().find("\xE2\x96") != std::string::npos; },
+                              "blocks in the picture"))
             << t.screen();
         EXPECT_EQ(modeOf(t.screenWithColours()), "palette") << environment;
         t.keys("Escape");
@@ -343,7 +347,7 @@ std::string clientView(const TmuxSession& t, const std::function<bool(const std:
     Background client(t.dir.path, "TERM=xterm-256color exec script -q -c 'stty cols 170 rows 55; tmux -L " + t.socket +
                                       " attach' /dev/null",
                       log.filename().string());
-    pollUntil([&] { return complete(readFile(log)) || client.ended(); }, std::chrono::seconds(60));
+    pollUntil([&] { return complete(readFile(log)) || client.ended(); }, "the client's view", std::chrono::seconds(60));
     client.stop();
     return readFile(log);
 }
@@ -369,7 +373,8 @@ class PaletteReset : public testing::TestWithParam<const char*> {};
 TEST_P(PaletteReset, TheTerminalsOwnColoursComeBack)
 {
     TmuxSession t(binary() + " --color palette; printf '\\033[31mRED\\033[0m\\n'");
-    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t) && t.screen().find("\xE2\x96") != std::string::npos; }));
+    ASSERT_TRUE(t.waitFor([&] { return pictureShown(t) && t.screen().find("\xE2\x96") != std::string::npos; },
+                          "blocks in the picture"));
     const std::set<uint32_t> shown = rgbColours(clientView(t, [](const std::string& view) { return rgbColours(view).size() >= 2; }));
     EXPECT_GE(shown.size(), 2u);
     for (const uint32_t c : shown) {
@@ -398,5 +403,43 @@ TEST_P(PaletteReset, TheTerminalsOwnColoursComeBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, PaletteReset, testing::Values("Escape", "SEGV"));
+
+}  // namespace
+
+namespace {
+
+// Started at a moment, the terminal shows the show from there: at order 10 the light spheres in their
+// green shades (green above blue in every shade), at order 2 the second title in the titles' shades
+// (blue never below green).  Silent, on the same clock.
+TEST(Terminal, FromStartsTheShowAtTheMoment)
+{
+    struct Case {
+        const char* from;
+        bool green;
+    };
+    for (const Case c : {Case{"10:0", true}, Case{"2:0", false}}) {
+        TmuxSession t(binary() + " --color truecolor --from " + c.from, 170, 55,
+                      "LANG=C.UTF-8 COLORTERM=truecolor ULTRASND=none");
+        // Green over blue, summed over the picture, once a frame with something in it has come.
+        int64_t greenOverBlue = 0;
+        ASSERT_TRUE(t.waitFor([&] {
+            const TerminalEmulator e = paneCells(t, 170, 55);
+            std::set<uint32_t> colours;
+            greenOverBlue = 0;
+            for (int r = 2; r < 52; ++r) {
+                for (int col = 5; col < 165; ++col) {
+                    for (const uint32_t p : {e.shows(r, col).first, e.shows(r, col).second}) {
+                        colours.insert(p);
+                        greenOverBlue += static_cast<int64_t>(p >> 8 & 255) - static_cast<int64_t>(p & 255);
+                    }
+                }
+            }
+            return pictureShown(t) && colours.size() >= 3;
+        }, "the picture from the moment, in three colours or more")) << c.from << "\n" << t.screenWithColours();
+        EXPECT_EQ(greenOverBlue > 0, c.green) << "--from " << c.from << ": green over blue " << greenOverBlue;
+        t.keys("Escape");
+        expectRestored(t);
+    }
+}
 
 }  // namespace

@@ -56,10 +56,10 @@ ScreenFrame randomFrame(uint32_t seed, int colours)
             const int c = column - l.left;
             std::pair<uint32_t, uint32_t> want{0, 0};
             if (r >= 0 && r < l.pictureHeight / 2 && c >= 0 && c < l.pictureWidth) {
-                const int x = c * pictureWidth / l.pictureWidth;
+                const int x = c * screenFrameWidth / l.pictureWidth;
                 const auto pixel = [&](int y) {
-                    const int source = y * pictureHeight / l.pictureHeight;
-                    return expectedColour(mode, f.colours[f.colourNumbers[static_cast<size_t>(source * pictureWidth + x)]]);
+                    const int source = y * screenFrameHeight / l.pictureHeight;
+                    return expectedColour(mode, f.colours[f.colourNumbers[static_cast<size_t>(source * screenFrameWidth + x)]]);
                 };
                 want = {pixel(2 * r), pixel(2 * r + 1)};
             }
@@ -186,11 +186,11 @@ TEST(TerminalEncoder, TheGlyphsReuseTheColoursInForce)
     ScreenFrame f{};
     f.colours[0] = 0x102030;
     f.colours[1] = 0xC0B0A0;
-    for (int y = 0; y < pictureHeight; ++y) {
-        for (int x = 0; x < pictureWidth; ++x) {
+    for (int y = 0; y < screenFrameHeight; ++y) {
+        for (int x = 0; x < screenFrameWidth; ++x) {
             const int pattern = x / 4 % 4;  // upper only, lower only, both, neither
             const bool upper = y % 2 == 0;
-            f.colourNumbers[static_cast<size_t>(y * pictureWidth + x)] =
+            f.colourNumbers[static_cast<size_t>(y * screenFrameWidth + x)] =
                 static_cast<uint8_t>(pattern == 0 ? upper : pattern == 1 ? !upper : pattern == 2);
         }
     }

@@ -1,4 +1,4 @@
-// extended_soft.h — Extended in the soft build: SoftExtended, the x87's format and arithmetic in
+// soft_build.h — Extended in the soft build: SoftExtended, the x87's format and arithmetic in
 // software, with the exact-cut transcendental functions.  Only fpu/fpu.h includes this.
 #pragma once
 

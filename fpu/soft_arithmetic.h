@@ -1,5 +1,5 @@
-// soft_x87.h — the x87's arithmetic under the intro's control word (0x1F7F: every exception masked, a
-// 64-bit significand, rounding toward zero), on plain X87Bits, the same on every CPU.
+// soft_arithmetic.h — the x87's arithmetic under the intro's control word (0x1F7F: every exception
+// masked, a 64-bit significand, rounding toward zero), on plain X87Bits, the same on every CPU.
 //
 // Every result is the exact result cut toward zero to 64 bits, as the x87 gives it:
 //   - a result too large for the format is the largest finite value of its sign (masked overflow under
@@ -14,7 +14,7 @@
 //     operands and give the indefinite like the hardware; a pseudo-denormal (exponent 0 with the
 //     integer bit) counts as the value it encodes, as the hardware takes it.
 // The common case (two normal operands, a normal result) is inline and nearly free of branches; the
-// rest goes to the out-of-line paths of soft_x87.cpp.  Only unsigned __int128 is needed, which g++ and
+// rest goes to the out-of-line paths of soft_arithmetic.cpp.  Only unsigned __int128 is needed, which g++ and
 // clang++ have on x86-64, aarch64 and wasm32.
 #pragma once
 
@@ -23,7 +23,7 @@
 #include <optional>
 
 #include "fpu/fixed128.h"
-#include "fpu/x87_bits.h"
+#include "fpu/x87_format.h"
 
 // std::bit_cast, which the C++ library of Debian's emscripten does not have yet; the compilers' builtin
 // under it is the same, constexpr too.

@@ -236,9 +236,9 @@ TEST(Capture, ASignalEndsTheCaptureWithAValidShorterFile)
                 }
             }
             return false;
-        })) << signal;
+        }, "the capture's file")) << signal;
         runIn(dir.path, std::string("kill -") + signal + " $(cat pid)");
-        pollUntil([&] { return !readFile(dir.path / "status").empty(); });
+        pollUntil([&] { return !readFile(dir.path / "status").empty(); }, "the capture's status");
         EXPECT_EQ(readFile(dir.path / "status"), "0\n") << signal << ": " << readFile(dir.path / "err");
         const std::string out = readFile(dir.path / "out");
         EXPECT_EQ(out.substr(out.size() - 7), "dork!\n\r") << signal;
@@ -261,7 +261,7 @@ TEST(Capture, TheProgressLineShowsInATerminalAndNotInAPipe)
         const std::string s = session.screen();
         return s.find("frames") != std::string::npos && s.find("real time") != std::string::npos &&
                s.find("left") != std::string::npos && s.find("%") != std::string::npos;
-    })) << session.screen();
+    }, "the capture's progress line")) << session.screen();
     ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
     const std::string screen = session.screen();
     EXPECT_EQ(screen.find("frames"), std::string::npos) << screen;

@@ -207,7 +207,7 @@ TEST_P(RealTerminalShow, ShowsThePictureOnBlackAndEndsWithTheTerminalsOwnColours
         id = x.run(std::string("xdotool search --onlyvisible --class ") + c.terminal->windowClass);
         id = id.substr(0, id.find('\n'));
         return !id.empty() || terminal.ended();
-    });
+    }, "the terminal's window");
     ASSERT_FALSE(id.empty()) << readFile(x.dir.path / "terminal.log") << x.log();
     x.run("xdotool windowsize " + id + " " + std::to_string(c.width) + " " + std::to_string(c.height));
     // The window's inside: an X border (xterm has one) is not the terminal's.
@@ -229,7 +229,7 @@ TEST_P(RealTerminalShow, ShowsThePictureOnBlackAndEndsWithTheTerminalsOwnColours
         }
         window = {wx + border, wy + border, wx + border + ww - 1, wy + border + wh - 1};
         return (ww == c.width && wh == c.height) || terminal.ended();
-    });
+    }, "the terminal's window in place");
     ASSERT_EQ(window.width(), c.width);
     ASSERT_EQ(window.height(), c.height);
     ASSERT_LE(window.right, screenWidth - 1);
@@ -258,7 +258,7 @@ TEST_P(RealTerminalShow, ShowsThePictureOnBlackAndEndsWithTheTerminalsOwnColours
         }
         cells = red;
         return red.width() > window.width() * 9 / 10 && red.height() > window.height() * 9 / 10;
-    });
+    }, "the terminal painted");
     ASSERT_GT(columns, 0) << readFile(x.dir.path / "terminal.log");
     ASSERT_GT(cells.width(), 0) << "the cells were never painted";
     const double cw = static_cast<double>(cells.width()) / columns;
@@ -281,8 +281,8 @@ TEST_P(RealTerminalShow, ShowsThePictureOnBlackAndEndsWithTheTerminalsOwnColours
     Seams seams;
     bool framed = false;
     // As long as it takes (a sanitizer build on a loaded machine starts many times slower), within the
-    // suite's bound for a hung program.
-    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(300); std::chrono::steady_clock::now() < end;) {
+    // bound for a hung program.
+    for (const auto end = std::chrono::steady_clock::now() + waitLimit; std::chrono::steady_clock::now() < end;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
         if (!readFile(x.dir.path / "status").empty()) {
             break;  // the program has ended: no picture is coming
@@ -347,7 +347,7 @@ TEST_P(RealTerminalShow, ShowsThePictureOnBlackAndEndsWithTheTerminalsOwnColours
     EXPECT_EQ(seams.found, 0) << seams.first;
 
     x.run("xdotool windowfocus --sync " + id + " key Escape");
-    pollUntil([&] { return !readFile(x.dir.path / "status").empty() || terminal.ended(); });
+    pollUntil([&] { return !readFile(x.dir.path / "status").empty() || terminal.ended(); }, "the program's status");
     EXPECT_EQ(readFile(x.dir.path / "status"), "0\n");
     // The terminal redraws in its own time once the program has ended: its own white comes back, in the
     // corners too.
@@ -368,7 +368,7 @@ TEST_P(RealTerminalShow, ShowsThePictureOnBlackAndEndsWithTheTerminalsOwnColours
         }
         whiteCorners = nearWhite(after.at(window.right, window.bottom)) && nearWhite(after.at(window.right, window.top));
         return white > mostCells && whiteCorners;
-    }, std::chrono::seconds(60));
+    }, "the terminal's own colours back", std::chrono::seconds(60));
     EXPECT_GT(white, mostCells) << "the terminal's own white is back";
     EXPECT_TRUE(whiteCorners) << "the terminal's own background is back where no cell is";
     if (const char* pictures = pictureDirectory(); pictures != nullptr && after.width == screenWidth) {

@@ -54,17 +54,18 @@ bool startAndWaitForFrames(const std::filesystem::path& dir, const std::string& 
     runIn(dir, "(" + binary() + " " + args + " >out 2>err & echo $! >pid; wait $!; echo $? >status) &");
     char name[32];
     std::snprintf(name, sizeof name, "rec/frame-%05d.png", frames);
-    return pollUntil([&] { return std::filesystem::exists(dir / name); });
+    return pollUntil([&] { return std::filesystem::exists(dir / name); }, "a recorded file");
 }
 
 std::string waitForStatus(const std::filesystem::path& dir)
 {
-    pollUntil([&] { return !readFile(dir / "status").empty(); });
+    pollUntil([&] { return !readFile(dir / "status").empty(); }, "the recording's status");
     return readFile(dir / "status");
 }
 
 // SIGINT, SIGTERM and SIGHUP end a recording through the exit path: the last frame whole, the log
-// matching the PNGs, the sound exactly the frames' share, the header true.
+// matching the PNGs, the sound exactly the frames' share, the header true: every file the one a
+// recording of that length makes.
 TEST(RecorderFiles, ASignalEndsTheRecordingWithEveryFileWhole)
 {
     for (const char* signal : {"INT", "TERM", "HUP"}) {
@@ -82,6 +83,11 @@ TEST(RecorderFiles, ASignalEndsTheRecordingWithEveryFileWhole)
         EXPECT_EQ(r.soundBytes, static_cast<uint64_t>(r.pngs) * 44100 / 50 * 4) << signal;
         EXPECT_EQ(r.headerBytes, r.soundBytes) << signal;
         EXPECT_TRUE(r.riffMatches) << signal;
+        char length[32];
+        std::snprintf(length, sizeof length, "%d.%02d", r.pngs / 50, r.pngs % 50 * 2);
+        ASSERT_EQ(runIn(dir.path, binary() + " --record whole --fps 50 --seconds " + length + " >/dev/null").status, 0);
+        const RunResult same = runIn(dir.path, "diff -r whole rec");
+        EXPECT_EQ(same.status, 0) << signal << ": not the files of a recording of " << length << " s\n" << same.out;
     }
 }
 

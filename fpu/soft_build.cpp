@@ -1,4 +1,4 @@
-// soft_mode.cpp — the soft build: its floating-point "mode", and the one composite x87 function.
+// soft_build.cpp — the soft build: its floating-point "mode", and the one composite x87 function.
 //
 // The software unit has the intro's control word built in, so the program's own thread needs nothing
 // from the host: it runs in the host's rounding mode as it found it at the start, and nothing the

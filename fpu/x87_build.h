@@ -1,11 +1,11 @@
-// extended_x87.h — Extended in the x87 build: long double, computed by the x87 under the intro's
+// x87_build.h — Extended in the x87 build: long double, computed by the x87 under the intro's
 // control word.  Only fpu/fpu.h includes this.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-#include "fpu/x87_bits.h"
+#include "fpu/x87_format.h"
 
 using Extended = long double;
 

@@ -26,12 +26,12 @@ TEST_P(WindowExit, TheWindowShowsTheScreenAtFourToThreeAndTheExitKeysEndIt)
         id = x.run("xdotool search --onlyvisible --name '^kradulf6$'");
         id.erase(id.find_last_not_of("\n") + 1);
         return !id.empty() || ended();
-    });
+    }, "the window");
     ASSERT_FALSE(id.empty()) << readFile(x.dir.path / "err") << x.log();
     const std::string geometry = x.run("xdotool getwindowgeometry " + id);
     EXPECT_NE(geometry.find("Geometry: 960x720"), std::string::npos) << geometry;
     x.run("xdotool windowfocus --sync " + id + " key " + GetParam());
-    pollUntil(ended);
+    pollUntil(ended, "the program to end");
     EXPECT_EQ(program.status(), 0) << readFile(x.dir.path / "err");
     const std::string out = readFile(x.dir.path / "out");
     EXPECT_EQ(out.substr(out.size() - 7), "dork!\n\r");
@@ -57,10 +57,11 @@ TEST_P(WindowSignal, EndsTheWindowAsInTheTerminal)
     Background shell(x.dir.path, "DISPLAY=" + x.display + " SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 " +
                                      binary() + " --window >out 2>err & echo $! >program; wait $!; echo $? >status");
     const auto ended = [&] { return !readFile(x.dir.path / "status").empty(); };
-    pollUntil([&] { return !x.run("xdotool search --onlyvisible --name '^kradulf6$'").empty() || ended(); });
+    pollUntil([&] { return !x.run("xdotool search --onlyvisible --name '^kradulf6$'").empty() || ended(); },
+              "the window");
     ASSERT_FALSE(ended()) << readFile(x.dir.path / "err");
     runIn(x.dir.path, std::string("kill -") + c.signal + " $(cat program)");
-    pollUntil(ended);
+    pollUntil(ended, "the program to end");
     EXPECT_EQ(readFile(x.dir.path / "status"), std::string(c.status) + "\n") << readFile(x.dir.path / "err");
     const std::string out = readFile(x.dir.path / "out");
     EXPECT_EQ(out.size() >= 7 && out.substr(out.size() - 7) == "dork!\n\r", c.exitWord) << out;

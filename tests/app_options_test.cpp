@@ -8,6 +8,10 @@
 
 #include "app/options.h"
 #include "host/host.h"
+#include "recorder/recorder.h"
+#include "sound/sound.h"
+#include "terminal/terminal.h"
+#include "window/window.h"
 
 namespace {
 
@@ -30,31 +34,31 @@ TEST(CommandLineParse, AcceptedLinesGiveTheirConfiguration)
 {
     struct Case {
         const char* line;
-        Backend backend;
+        const Backend* backend;
         uint32_t fps;
         uint64_t frameLimit;
     };
     for (const Case& c : std::vector<Case>{
              // Windows' console answers none of the terminal's requests: there the window is the default.
-             {"", hostWindows ? Backend::window : Backend::terminal, 60, 4800},
-             {"--window", Backend::window, 60, 4800},
-             {"--record out", Backend::recorder, 60, 4800},
-             {"--record=out --fps 5 --seconds 160", Backend::recorder, 5, 800},
-             {"--fps 1000 --record out --seconds 86400", Backend::recorder, 1000, 86400000},
-             {"--record out --fps 007", Backend::recorder, 7, 560},
-             {"--record out --seconds 0.1", Backend::recorder, 60, 6},
-             {"--record out --seconds 0.000000001 --fps 1", Backend::recorder, 1, 1},  // at least one frame
-             {"--record out --seconds 2.5 --fps 3", Backend::recorder, 3, 8},         // 7.5 rounds up
-             {"--record out --seconds 0.999999999 --fps 1000", Backend::recorder, 1000, 1000},
+             {"", hostWindows ? &windowBackend : &terminalBackend, 60, 4800},
+             {"--window", &windowBackend, 60, 4800},
+             {"--record out", &recorderBackend, 60, 4800},
+             {"--record=out --fps 5 --seconds 160", &recorderBackend, 5, 800},
+             {"--fps 1000 --record out --seconds 86400", &recorderBackend, 1000, 86400000},
+             {"--record out --fps 007", &recorderBackend, 7, 560},
+             {"--record out --seconds 0.1", &recorderBackend, 60, 6},
+             {"--record out --seconds 0.000000001 --fps 1", &recorderBackend, 1, 1},  // at least one frame
+             {"--record out --seconds 2.5 --fps 3", &recorderBackend, 3, 8},         // 7.5 rounds up
+             {"--record out --seconds 0.999999999 --fps 1000", &recorderBackend, 1000, 1000},
          }) {
         const CommandLine r = parse(c.line);
         ASSERT_EQ(r.action, CommandLine::Action::run) << c.line << ": " << r.message;
-        EXPECT_EQ(r.config.backend, c.backend) << c.line;
-        EXPECT_EQ(r.config.frameRate.numerator, c.fps) << c.line;
-        EXPECT_EQ(r.config.frameRate.denominator, 1u) << c.line;
-        if (c.backend == Backend::recorder) {
-            EXPECT_EQ(r.config.recordDirectory, "out") << c.line;
-            EXPECT_EQ(r.config.frameLimit, c.frameLimit) << c.line;
+        EXPECT_EQ(r.backend, c.backend) << c.line;
+        EXPECT_EQ(recorderSettings.frameRate.numerator, c.fps) << c.line;
+        EXPECT_EQ(recorderSettings.frameRate.denominator, 1u) << c.line;
+        if (c.backend == &recorderBackend) {
+            EXPECT_EQ(recorderSettings.directory, "out") << c.line;
+            EXPECT_EQ(recorderSettings.frameLimit, c.frameLimit) << c.line;
         }
     }
 }
@@ -69,27 +73,28 @@ TEST(CommandLineParse, CaptureLinesGiveTheLookSizeAndRate)
         uint64_t frameLimit;
     };
     for (const Case& c : std::vector<Case>{
-             {"--capture x.mkv", Look::vga, 1440, 1080, {60, 1}, 4800},
+             {"--capture x.mkv", Look::vgaScreen, 1440, 1080, {60, 1}, 4800},
              {"--capture x.mp4 --look pixels", Look::pixels, 640, 400, {60, 1}, 4800},
              {"--capture x.webm --look pixels --size 160x100 --fps 30 --seconds 2", Look::pixels, 160, 100, {30, 1}, 60},
-             {"--capture x.mkv --size 720x400 --look vga", Look::vga, 720, 400, {60, 1}, 4800},
+             {"--capture x.mkv --size 720x400 --look vga", Look::vgaScreen, 720, 400, {60, 1}, 4800},
              // The VGA's refresh, 283220 / 4041 Hz: 5606.93 frames in 80 s, 6055483.30 in a day.
-             {"--capture x.mkv --native", Look::vga, 1440, 1080, {283220, 4041}, 5607},
-             {"--capture x.mkv --native --seconds 86400", Look::vga, 1440, 1080, {283220, 4041}, 6055483},
-             {"--capture x.mkv --native --seconds 2", Look::vga, 1440, 1080, {283220, 4041}, 140},
+             {"--capture x.mkv --native", Look::vgaScreen, 1440, 1080, {283220, 4041}, 5607},
+             {"--capture x.mkv --native --seconds 86400", Look::vgaScreen, 1440, 1080, {283220, 4041}, 6055483},
+             {"--capture x.mkv --native --seconds 2", Look::vgaScreen, 1440, 1080, {283220, 4041}, 140},
          }) {
         const CommandLine r = parse(c.line);
         ASSERT_EQ(r.action, CommandLine::Action::run) << c.line << ": " << r.message;
-        EXPECT_EQ(r.config.backend, Backend::recorder) << c.line;
-        EXPECT_EQ(r.config.captureFile.substr(0, 2), "x.") << c.line;
-        EXPECT_EQ(r.config.look, c.look) << c.line;
-        EXPECT_EQ(r.config.width, c.width) << c.line;
-        EXPECT_EQ(r.config.height, c.height) << c.line;
-        EXPECT_EQ(r.config.frameRate.numerator, c.rate.numerator) << c.line;
-        EXPECT_EQ(r.config.frameRate.denominator, c.rate.denominator) << c.line;
-        EXPECT_EQ(r.config.frameLimit, c.frameLimit) << c.line;
+        EXPECT_EQ(r.backend, &recorderBackend) << c.line;
+        EXPECT_EQ(recorderSettings.captureFile.substr(0, 2), "x.") << c.line;
+        EXPECT_EQ(recorderSettings.look, c.look) << c.line;
+        EXPECT_EQ(recorderSettings.width, c.width) << c.line;
+        EXPECT_EQ(recorderSettings.height, c.height) << c.line;
+        EXPECT_EQ(recorderSettings.frameRate.numerator, c.rate.numerator) << c.line;
+        EXPECT_EQ(recorderSettings.frameRate.denominator, c.rate.denominator) << c.line;
+        EXPECT_EQ(recorderSettings.frameLimit, c.frameLimit) << c.line;
     }
-    EXPECT_EQ(parse("--record out --native").config.frameRate.numerator, 283220u);
+    parse("--record out --native");
+    EXPECT_EQ(recorderSettings.frameRate.numerator, 283220u);
     for (const char* size : {"640", "641x480", "640x481", "0x0", "640x", "x480", "-640x480", "7682x4320", "640x400x2",
                              "640X400", " 640x400"}) {
         const char* argv[] = {"kradulf6", "--capture", "x.mkv", "--size", size, nullptr};
@@ -102,7 +107,7 @@ TEST(CommandLineParse, CaptureLinesGiveTheLookSizeAndRate)
 TEST(CommandLineParse, TheColourModeIsTheTerminals)
 {
     if (hostWindows) {
-        GTEST_SKIP() << "the terminal is not built on Windows";
+        GTEST_SKIP() << "Windows has the terminal's record but not the terminal: --color alone chooses no backend there";
     }
     struct Case {
         const char* line;
@@ -116,9 +121,75 @@ TEST(CommandLineParse, TheColourModeIsTheTerminals)
                                            {"--color 256 --color palette", TerminalColours::palette}}) {
         const CommandLine r = parse(c.line);
         ASSERT_EQ(r.action, CommandLine::Action::run) << c.line << ": " << r.message;
-        EXPECT_EQ(r.config.backend, Backend::terminal) << c.line;
-        EXPECT_EQ(r.config.terminalColours, c.colours) << c.line;
+        EXPECT_EQ(r.backend, &terminalBackend) << c.line;
+        EXPECT_EQ(terminalSettings.colours, c.colours) << c.line;
     }
+}
+
+TEST(CommandLineParse, TheStartMomentBecomesTheSampleTheShowStartsAt)
+{
+    // A song of three orders of 64, 32 and 64 rows, 3 ticks a row of 750 samples, after the leading
+    // silence of 2422 samples.
+    SongShape shape;
+    shape.length = 3;
+    shape.restart = 1;
+    shape.rows[1] = 32;
+    struct Case {
+        const char* line;
+        int64_t sample;         // startSample, when taken
+        const char* refusal;    // else resolveStartMoment's line
+    };
+    for (const Case& c : std::vector<Case>{
+             {"", 0, ""},
+             {"--from 0", 0, ""},
+             {"--from 62.5", 2756250, ""},
+             {"--from 0.000000001", 1, ""},          // a moment after sample 0 starts at sample 1
+             {"--from 1.000000001 --window", 44101, ""},
+             {"--from 86400 --record out", 3810240000, ""},
+             {"--from 0:0", 2422, ""},
+             {"--from 0:1", 2422 + 2250, ""},
+             {"--from 1:31", 2422 + 95 * 2250, ""},
+             {"--from 2:63 --capture x.mkv", 2422 + 159 * 2250, ""},
+             {"--from 1:32", -1, "--from 1:32: order 1 has rows 0 to 31"},
+             {"--from 3:0", -1, "--from 3:0: the soundtrack has no order 3 (its orders are 0 to 2)"},
+             {"--from 2:0 --from 9", 396900, ""},  // the last one counts
+         }) {
+        CommandLine line = parse(c.line);
+        ASSERT_EQ(line.action, CommandLine::Action::run) << c.line << ": " << line.message;
+        EXPECT_EQ(resolveStartMoment(line, shape), c.refusal) << c.line;
+        if (c.sample >= 0) {
+            EXPECT_EQ(line.startSample, c.sample) << c.line;
+        }
+    }
+}
+
+TEST(CommandLineParse, ThePhasesTableGivesMomentsThatFromTakesBack)
+{
+    const SongShape shape;  // the intro's own: 24 orders of 64 rows
+    const std::string table = showPhasesTable(shape);
+    std::istringstream in(table);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "phase\tseconds\tposition\tname");
+    int phases = 0;
+    for (; std::getline(in, line); ++phases) {
+        std::istringstream fields(line);
+        std::string number, seconds, position, name;
+        std::getline(fields, number, '\t');
+        std::getline(fields, seconds, '\t');
+        std::getline(fields, position, '\t');
+        std::getline(fields, name);
+        EXPECT_EQ(number, std::to_string(phases + 1)) << line;
+        EXPECT_FALSE(name.empty()) << line;
+        CommandLine bySeconds = parse("--from " + seconds);
+        CommandLine byPosition = parse("--from " + position);
+        ASSERT_EQ(resolveStartMoment(bySeconds, shape), "") << line;
+        ASSERT_EQ(resolveStartMoment(byPosition, shape), "") << line;
+        EXPECT_EQ(bySeconds.startSample, byPosition.startSample) << line;
+        EXPECT_EQ(position, std::to_string(2 * phases) + ":0") << line;
+    }
+    EXPECT_EQ(phases, 9);
+    EXPECT_EQ(parse("--phases").action, CommandLine::Action::phases);
 }
 
 TEST(CommandLineParse, HelpAndVersionAnswerWhateverFollows)
@@ -168,6 +239,16 @@ TEST(CommandLineParse, BadLinesAreRefusedWithOneLineThatSaysWhy)
              {"--color 16", "--color takes auto, palette, truecolor or 256"},
              {"--color palette --window", "--color belongs to the terminal"},
              {"--record out --color 256", "--color belongs to the terminal"},
+             {"--from", "--from needs seconds or order:row"},
+             {"--from ''", "--from takes seconds (at most 86400) or order:row, not "},
+             {"--from -1", "--from takes seconds (at most 86400) or order:row, not -1"},
+             {"--from 86400.5", "--from takes seconds (at most 86400) or order:row, not 86400.5"},
+             {"--from 1e3", "--from takes seconds (at most 86400) or order:row, not 1e3"},
+             {"--from 12:", "--from takes seconds (at most 86400) or order:row, not 12:"},
+             {"--from :4", "--from takes seconds (at most 86400) or order:row, not :4"},
+             {"--from 12:4:0", "--from takes seconds (at most 86400) or order:row, not 12:4:0"},
+             {"--from 256:0", "--from takes seconds (at most 86400) or order:row, not 256:0"},
+             {"--from 1.5:0", "--from takes seconds (at most 86400) or order:row, not 1.5:0"},
          }) {
         // A build without a capture takes any file name and says at the start what to do instead.
         if (hostWindows && std::string(c.message).starts_with("--capture needs a file name")) {
@@ -235,9 +316,36 @@ TEST(CommandLineParse, CanBeParsedAgain)
 {
     // getopt keeps its place between calls; every parse must start afresh.
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(parse("--record out --fps 5").config.frameRate.numerator, 5u);
+        parse("--record out --fps 5");
+        EXPECT_EQ(recorderSettings.frameRate.numerator, 5u);
         EXPECT_EQ(parse("--bogus").action, CommandLine::Action::refuse);
     }
+    // The settings a line gives are the backends' own: the next line starts from their defaults.
+    parse("--color 256");
+    parse("");
+    EXPECT_EQ(terminalSettings.colours, TerminalColours::automatic);
+    parse("--capture x.mp4 --look pixels --size 320x200 --native");
+    parse("--capture x.mkv");
+    EXPECT_EQ(recorderSettings.look, Look::vgaScreen);
+    EXPECT_EQ(recorderSettings.width, 1440);
+    EXPECT_EQ(recorderSettings.frameRate.numerator, 60u);
+    parse("--capture x.mkv");
+    parse("--record out");
+    EXPECT_EQ(recorderSettings.captureFile, "");
+}
+
+// Every backend of the table can be started here or says in one line why not, and a line without
+// options shows the program's default: the terminal (the page in the web build).
+TEST(CommandLineParse, EveryBackendRunsHereOrSaysWhyNot)
+{
+    for (const Backend* backend : backendTable()) {
+        if (backend->hooks() == nullptr) {
+            EXPECT_NE(backendUnavailableReason(*backend), "") << backend->name;
+        }
+        EXPECT_EQ(backendUnavailableReason(*backend).find('\n'), std::string::npos) << backend->name;
+    }
+    // The terminal where the build has it; Windows, which has not, shows the window.
+    EXPECT_EQ(parse("").backend, hostWindows ? &windowBackend : &terminalBackend);
 }
 
 }  // namespace

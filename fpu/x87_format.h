@@ -1,4 +1,4 @@
-// x87_bits.h — a value of the x87's 80-bit register format as plain bits, for the software arithmetic.
+// x87_format.h — a value of the x87's 80-bit register format as plain bits, for the software arithmetic.
 //
 // The significand carries its integer bit explicitly (bit 63): a normal number has it set, a denormal
 // (biased exponent 0) has it clear, and the value is significand * 2^(exponent - 16383 - 63).  The

@@ -227,18 +227,20 @@ TEST(Recorder, FrameLogFollowsTheTimerFromItsVirtualClock)
 }
 
 // The recorder shows nothing and plays nothing: it records, sound included, where SDL2 is broken or
-// absent (a program that linked it would not even start there).
+// absent (a program that linked it would not even start there), the same files as anywhere.
 TEST(Recorder, RecordsWithoutAUsableSdl)
 {
     TempDir dir;
+    ASSERT_EQ(runIn(dir.path, binary() + " --record usual --seconds 0.1 >/dev/null").status, 0);
     const UnusableSdl sdl;
     for (const UnusableSdl::Case& c : sdl.cases) {
         const RunResult r = runIn(dir.path, "LD_LIBRARY_PATH='" + c.directory + "' " + binary() +
                                                 " --record out --seconds 0.1 >/dev/null");
         EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
         EXPECT_EQ(r.err, "") << c.what;
+        const RunResult same = runIn(dir.path, "diff -r usual out");
+        EXPECT_EQ(same.status, 0) << c.what << ": not the files of a recording with SDL2 at hand\n" << same.out;
         EXPECT_TRUE(std::filesystem::exists(dir.path / "out" / "frame-00005.png")) << c.what;
-        EXPECT_GT(std::filesystem::file_size(dir.path / "out" / "audio.wav"), 44u) << c.what;
         std::filesystem::remove_all(dir.path / "out");
     }
 }

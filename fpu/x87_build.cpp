@@ -1,4 +1,4 @@
-// x87_mode.cpp — the x87 build: entering and leaving the intro's floating-point mode, and the one
+// x87_build.cpp — the x87 build: entering and leaving the intro's floating-point mode, and the one
 // composite x87 function.
 #include "fpu/fpu.h"
 

@@ -19,6 +19,10 @@ namespace {
 
 enum class Moment { startUp, show };
 
+// What the program does in its signal handlers (the terminal given back at a stop) is there within
+// seconds even on a loaded machine.
+constexpr std::chrono::seconds atOnce{10};
+
 // What the trial does to the program and how the program must end.
 enum class Trial {
     interrupt,  // SIGINT
@@ -151,7 +155,8 @@ TEST_P(SignalTrial, EndsWithTheTerminalAsTheShellHadIt)
         const std::string end = "END" + std::to_string(k) + "=";
         s.type("clear; rm -f after.txt; " + binary());
         pid_t pid = 0;
-        ASSERT_TRUE(s.t.waitFor([&] { return (pid = childProgram(s.shell)) != 0; })) << s.t.screen();
+        ASSERT_TRUE(s.t.waitFor([&] { return (pid = childProgram(s.shell)) != 0; }, "the program to start"))
+            << s.t.screen();
         // A trial that fails must not leave a stopped program behind the closed terminal.
         const struct Reaper {
             pid_t pid;
@@ -166,7 +171,7 @@ TEST_P(SignalTrial, EndsWithTheTerminalAsTheShellHadIt)
             // The start-up lasts a fraction of a second: somewhere in its first 150 ms.
             std::this_thread::sleep_for(std::chrono::milliseconds(random() % 150));
         } else {
-            ASSERT_TRUE(s.t.waitFor([&] { return s.pictureShown(); })) << s.t.screen();
+            ASSERT_TRUE(s.t.waitFor([&] { return s.pictureShown(); }, "the picture")) << s.t.screen();
             std::this_thread::sleep_for(std::chrono::milliseconds(random() % 1500));
         }
         hitStartUp += s.t.query("#{alternate_on}") == "0";
@@ -195,11 +200,13 @@ TEST_P(SignalTrial, EndsWithTheTerminalAsTheShellHadIt)
             } else {
                 send(SIGSTOP);
             }
-            ASSERT_TRUE(s.t.waitFor([&] { return processState(pid) == 'T'; })) << s.t.screen();
+            ASSERT_TRUE(s.t.waitFor([&] { return processState(pid) == 'T'; }, "the program to stop")) << s.t.screen();
             ASSERT_TRUE(s.t.waitForText("Stopped")) << s.t.screen();
             if (c.trial == Trial::ctrlZ) {
-                // Stopped by the user: the terminal is the shell's again at once.
-                EXPECT_TRUE(s.t.waitFor([&] { return s.normalScreen(); })) << s.t.screen();
+                // Stopped by the user: the terminal is the shell's again at once.  Left in the picture,
+                // the trial ends here: fg and Escape would only wait on a terminal that is not the shell's.
+                ASSERT_TRUE(s.t.waitFor([&] { return s.normalScreen(); }, "the shell's screen after the stop", atOnce))
+                    << s.t.screen();
             } else {
                 // Continued in the background it must not take the terminal: it stops again there.
                 send(SIGCONT);
@@ -212,15 +219,16 @@ TEST_P(SignalTrial, EndsWithTheTerminalAsTheShellHadIt)
             for (int attempt = 0; attempt < 5 && !inFront; ++attempt) {
                 s.t.keys("C-u");
                 s.type("fg");
-                inFront = pollUntil([&] { return runningInForeground(pid); }, std::chrono::seconds(10));
+                inFront = pollUntil([&] { return runningInForeground(pid); }, "the program in the foreground after fg",
+                                    std::chrono::seconds(10));
             }
             ASSERT_TRUE(inFront) << s.t.screen();
-            ASSERT_TRUE(s.t.waitFor([&] { return s.pictureShown(); })) << s.t.screen();
+            ASSERT_TRUE(s.t.waitFor([&] { return s.pictureShown(); }, "the picture again")) << s.t.screen();
             std::this_thread::sleep_for(std::chrono::milliseconds(random() % 500));
             s.t.keys("Escape");
             break;
         }
-        ASSERT_TRUE(s.t.waitFor([&] { return processState(pid) == 0; })) << s.t.screen();
+        ASSERT_TRUE(s.t.waitFor([&] { return processState(pid) == 0; }, "the program to end")) << s.t.screen();
         s.type("status=$?; stty -g > after.txt; echo E\"ND" + std::to_string(k) + "=$status\"");
         ASSERT_TRUE(s.t.waitForText(end)) << s.t.screen();
         const std::string screen = s.t.screen();
@@ -233,7 +241,7 @@ TEST_P(SignalTrial, EndsWithTheTerminalAsTheShellHadIt)
         }
         EXPECT_TRUE(s.normalScreen()) << screen;
         EXPECT_NE(screen.find(end + std::to_string(status)), std::string::npos) << screen;
-        ASSERT_TRUE(s.t.waitFor([&] { return !readFile(s.t.dir.path / "after.txt").empty(); }));
+        ASSERT_TRUE(s.t.waitFor([&] { return !readFile(s.t.dir.path / "after.txt").empty(); }, "the modes after"));
         EXPECT_EQ(readFile(s.t.dir.path / "after.txt"), s.baseline) << "canonical mode and echo are back";
         if (normalExit) {
             const size_t dork = screen.find("dork!\n");
