@@ -407,8 +407,8 @@ def check_layout(site, native, selenium, shots):
                 wait_for(driver, lambda s: s["phase"] in ("console", "show"), 5, f"{what}: a tap starts the page")
                 console = script(driver, "return parseFloat(getComputedStyle(document.getElementById('console')).fontSize)")
                 check(console >= 14, f"{what}: the console's text is {console:.0f} px")
-                wait_for(driver, lambda s: s["phase"] == "show" and s["time"] > 0.5, 20, "the show plays")
-                time.sleep(3)
+                # At 7.5 s the title's letters are up: a picture to look at in the screenshot.
+                wait_for(driver, lambda s: s["phase"] == "show" and s["time"] > 7.5, 30, "the show plays")
                 picture = rect(driver, "screen")
                 bar = rect(driver, "controls")
                 if below:
@@ -545,13 +545,13 @@ def check_exact(site, native, selenium, shots):
             first = heap(driver)
             readings = []
             for _ in range(3):
-                time.sleep(10)
+                time.sleep(15)
                 readings.append(heap(driver))
             s = status(driver)
             grown = max(r[0] for r in readings) - first[0]
             check(s["phase"] == "show" and s["time"] > seconds + 200,
                   f"the show played on to {s['time']:.0f} s ({s['frames']} frames)")
-            check(grown < 48 * 1024 and all(r[1] == first[1] for r in readings),
+            check(grown < 12 * 1024 and all(r[1] == first[1] for r in readings),
                   f"the JavaScript heap stays flat ({first[0]} bytes, then {[r[0] for r in readings]}) and the "
                   f"WebAssembly memory too ({first[1]} bytes, then {[r[1] for r in readings]})")
     finally:
