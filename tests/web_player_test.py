@@ -214,6 +214,10 @@ def check_keys(site, native, selenium, shots):
     url = f"http://127.0.0.1:{server.server_address[1]}/"
     try:
         with Page(selenium, shots) as driver:
+            # The times the page asks for the screen to stay on.
+            before_load(driver, "window.wakeAsked = 0; if (navigator.wakeLock) { const ask = "
+                        "navigator.wakeLock.request.bind(navigator.wakeLock); navigator.wakeLock.request = "
+                        "(kind) => { window.wakeAsked += 1; return ask(kind); }; }")
             driver.get(url)
             wait_for(driver, lambda s: s["ready"], 15, "the program loads")
             shot(driver, shots, "start")
@@ -229,10 +233,20 @@ def check_keys(site, native, selenium, shots):
                 check(status(driver)["phase"] == "start" and code in script(driver, "return window.keysLeft"),
                       f"on the start screen {name} is the browser's: no start")
             start_show(driver, url)
+            check(script(driver, "return window.wakeAsked") >= 1, "the show asks for the screen to stay on")
             script(driver, record)
             for name, key, code in others[:3]:
                 press(driver, key)
                 check(code in script(driver, "return window.keysLeft"), f"in the show {name} is the browser's")
+            # The controls' buttons, shown by the mouse.
+            from selenium.webdriver.common.action_chains import ActionChains
+            for button, what, holds in (("play", "the pause button pauses", lambda s, snd: s["paused"]),
+                                        ("play", "the play button plays on", lambda s, snd: not s["paused"]),
+                                        ("mute", "the mute button mutes", lambda s, snd: snd["muted"]),
+                                        ("mute", "the mute button unmutes", lambda s, snd: not snd["muted"])):
+                ActionChains(driver).move_to_element(driver.find_element("id", button)).click().perform()
+                time.sleep(0.3)
+                check(holds(status(driver), script(driver, "return window.kradulf6.sound()")), what)
             cases = [
                 # (key, what it does, status or sound it leaves)
                 (" ", "Space pauses", lambda s, snd: s["paused"]),
@@ -254,6 +268,7 @@ def check_keys(site, native, selenium, shots):
                     time.sleep(0.5)
                     check(stood == 0 and status(driver)["frames"] == frames,
                           f"{what}: the picture and the clock stand ({stood} s)")
+            check(script(driver, "return window.wakeAsked") >= 2, "playing on after a pause asks again")
             # A hidden tab: the show pauses and comes back where it was, the sound not run dry.
             before = status(driver)["time"]
             show_tab = driver.current_window_handle
