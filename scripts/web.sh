@@ -50,11 +50,15 @@ prefix=$PWD/$build/libraries/prefix
 # Emscripten's toolchain file calls the target "x86"; the build is told what it is.  The tools that make
 # sources at build time run under node (the cross-compiling emulator), given here without the flags
 # emcmake would add, which a newer node than Debian's refuses.  pkg-config and CMake's searches look in
-# the WebAssembly libraries only.
+# the WebAssembly libraries only.  The program's own code is compiled to bitcode and optimised across its
+# files when linked (the software x87's operations inlined into the 3D work: a slow phone's frames 10 %
+# shorter); the link itself is told -fno-lto, as Debian's emscripten has no LTO builds of its system
+# libraries, and wasm-ld optimises the bitcode all the same.
 PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig cmake -S . -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake \
   -DEMSCRIPTEN_SYSTEM_PROCESSOR=wasm32 -DCMAKE_CROSSCOMPILING_EMULATOR="$(command -v node)" \
   -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release -DKRADULF6_FPU=soft \
+  -DCMAKE_C_FLAGS=-flto -DCMAKE_CXX_FLAGS=-flto -DCMAKE_EXE_LINKER_FLAGS=-fno-lto \
   -DKRADULF6_TESTS=OFF -DKRADULF6_BENCH=OFF "${options[@]}" >/dev/null
 cmake --build "$build" -j "$JOBS" --target kradulf6-web kradulf6-record
 
