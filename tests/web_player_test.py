@@ -397,6 +397,8 @@ def check_layout(site, native, selenium, shots):
     try:
         with Page(selenium, shots) as driver:
             start_show(driver, url)
+            # So that the picture with the controls hidden is the title's letters, at 7.5 s.
+            wait_for(driver, lambda s: s["time"] > 4.3, 20, "the show plays on")
             ActionChains(driver).move_by_offset(300, 300).perform()
             time.sleep(0.5)
             check(shown(driver, "controls"), "the mouse's movement shows the controls")
