@@ -12,6 +12,9 @@ const reportEveryFrames = 4096;
 // The stream behind the sample playing that is kept: the page may ask to play from a little before it
 // (after a pause the device had played past the sample the picture stopped at).
 const keptFrames = 44100;
+// The most kept in all: while the device plays nothing (sound refused until a click) the page goes on
+// handing the stream over, and only its latest seconds can be wanted when the device plays again.
+const mostKeptFrames = 4 * 44100;
 
 class StreamQueue {
   // `report(word)` takes {frame, sample, playing, underrun, epoch}.
@@ -19,6 +22,7 @@ class StreamQueue {
     this.report = report;
     this.pieces = [];    // Int16Array pieces, left and right interleaved
     this.base = 0;       // the stream sample of pieces[0]'s first frame
+    this.length = 0;     // the frames in the pieces
     this.cursor = 0;     // the stream sample to play next
     this.running = false;  // told to play (not held)
     this.playing = false;  // the latest report said so
@@ -32,10 +36,13 @@ class StreamQueue {
     if (word.start) {
       this.pieces = [];
       this.base = 0;
+      this.length = 0;
       this.cursor = 0;
       this.running = true;
     } else if (word.samples) {
       this.pieces.push(word.samples);
+      this.length += word.samples.length / 2;
+      this.drop(this.length - mostKeptFrames);
       return;
     } else if (word.playFrom !== undefined) {
       this.cursor = Math.max(word.playFrom, this.base);
@@ -46,6 +53,17 @@ class StreamQueue {
     this.epoch = word.epoch;
     this.playing = false;
     this.sinceReport = reportEveryFrames;  // a word at the next block
+  }
+
+  // The first pieces, as long as they are no longer than `frames` together.
+  drop(frames) {
+    while (this.pieces.length > 0 && this.pieces[0].length / 2 <= frames) {
+      const length = this.pieces.shift().length / 2;
+      this.base += length;
+      this.length -= length;
+      frames -= length;
+    }
+    this.cursor = Math.max(this.cursor, this.base);
   }
 
   render(left, right, frame) {
@@ -72,10 +90,7 @@ class StreamQueue {
         at += n;
         this.cursor += n;
       }
-      while (this.pieces.length > 0 && this.base + this.pieces[0].length / 2 <= this.cursor - keptFrames) {
-        this.base += this.pieces[0].length / 2;
-        this.pieces.shift();
-      }
+      this.drop(this.cursor - keptFrames - this.base);
     }
     left.fill(0, at);
     right.fill(0, at);
