@@ -70,9 +70,7 @@ def script(driver, code, *arguments):
 class Page:
     """A browser on the site, quit and removed at the end."""
 
-    def __init__(self, selenium, shots, **options):
-        self.selenium = selenium
-        self.shots = shots
+    def __init__(self, selenium, **options):
         self.driver, self.profile = browser(selenium.webdriver, selenium.Service, **options)
 
     def __enter__(self):
@@ -156,7 +154,7 @@ def check_ways(site, native, selenium, shots):
             print("note: no openssl, https:// not tried")
         try:
             for what, url, arguments, code, way, secure_context in cases:
-                with Page(selenium, shots, arguments=arguments) as driver:
+                with Page(selenium, arguments=arguments) as driver:
                     if code:
                         before_load(driver, code)
                     start_show(driver, url)
@@ -183,7 +181,7 @@ def check_ways(site, native, selenium, shots):
 def check_blocked(site, native, selenium, shots):
     server = serve(site)
     try:
-        with Page(selenium, shots, autoplay=False) as driver:
+        with Page(selenium, autoplay=False) as driver:
             driver.get(f"http://127.0.0.1:{server.server_address[1]}/?autostart")
             wait_for(driver, lambda s: s["phase"] == "show" and s["time"] > 1, 20, "?autostart plays the show")
             s = status(driver)
@@ -213,7 +211,7 @@ def check_keys(site, native, selenium, shots):
     server = serve(site)
     url = f"http://127.0.0.1:{server.server_address[1]}/"
     try:
-        with Page(selenium, shots) as driver:
+        with Page(selenium) as driver:
             # The times the page asks for the screen to stay on.
             before_load(driver, "window.wakeAsked = 0; if (navigator.wakeLock) { const ask = "
                         "navigator.wakeLock.request.bind(navigator.wakeLock); navigator.wakeLock.request = "
@@ -341,7 +339,7 @@ def serve_with(directory, handler, port=0):
 def check_loading(site, native, selenium, shots):
     server = serve_with(site, SlowHandler)
     try:
-        with Page(selenium, shots) as driver:
+        with Page(selenium) as driver:
             driver.get(f"http://127.0.0.1:{server.server_address[1]}/")
             seen = []
             deadline = time.monotonic() + 20
@@ -378,7 +376,7 @@ def check_loading(site, native, selenium, shots):
                     f.write(wasm)
             server = serve_with(broken, handler)
             try:
-                with Page(selenium, shots) as driver:
+                with Page(selenium) as driver:
                     driver.get(f"http://127.0.0.1:{server.server_address[1]}/")
                     wait_for(driver, lambda s: s["phase"] == "failed", seconds, f"{what}: the page fails")
                     text = driver.find_element("id", "message").text
@@ -395,7 +393,7 @@ def check_layout(site, native, selenium, shots):
     server = serve(site)
     url = f"http://127.0.0.1:{server.server_address[1]}/"
     try:
-        with Page(selenium, shots) as driver:
+        with Page(selenium) as driver:
             start_show(driver, url)
             # So that the picture with the controls hidden is the title's letters, at 7.5 s.
             wait_for(driver, lambda s: s["time"] > 4.3, 20, "the show plays on")
@@ -408,7 +406,7 @@ def check_layout(site, native, selenium, shots):
             shot(driver, shots, "controls-hidden")
         phone_targets = ("play", "mute", "volume", "fullscreen")
         for what, width, height, below in (("a phone upright", 390, 844, True), ("a phone on its side", 844, 390, False)):
-            with Page(selenium, shots) as driver:
+            with Page(selenium) as driver:
                 driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
                     "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
                 driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
@@ -457,7 +455,7 @@ def check_offline(site, native, selenium, shots):
         server = serve(copy)
         port = server.server_address[1]
         url = f"http://127.0.0.1:{port}/"
-        with Page(selenium, shots) as driver:
+        with Page(selenium) as driver:
             driver.get(url)
             wait_for(driver, lambda s: s["ready"], 15, "the program loads")
             driver.set_script_timeout(30)
@@ -543,7 +541,7 @@ def check_exact(site, native, selenium, shots):
     expected = native_second_hashes(native, seconds)
     server = serve(site)
     try:
-        with Page(selenium, shots, autoplay=False) as driver:
+        with Page(selenium, autoplay=False) as driver:
             before_load(driver, HANDED_HASHES)
             driver.get(f"http://127.0.0.1:{server.server_address[1]}/?autostart")
             deadline = time.monotonic() + 60
