@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""web_bench.py [SITE] [--seconds S] — how fast the web page plays, in headless Chromium.
+"""web_bench.py [SITE] [--seconds S] [--throttle N] — how fast the web page plays, in headless Chromium.
 
 Serves the site that scripts/web.sh made (default build-web/) on 127.0.0.1, opens it in Debian's chromium
 as the page tests do (tests/web_page_test.py: chromium-driver, python3-selenium, sound allowed without a
@@ -15,7 +15,8 @@ click), presses a key once the page has loaded, as a person would, and prints:
   - the sound stream's underruns;
   - the bytes the page loaded, uncompressed: every file the browser fetched, as it reports them, and the
     site's files on disk (the page, its script and style, the audio worklet, kradulf6.js, kradulf6.wasm).
-Run it by hand (the README gives the figures); it takes about S + 40 seconds.
+With --throttle N Chromium runs the page's thread N times slower (its DevTools CPU throttling; 6 is its
+low-end phone).  Run it by hand (the README gives the figures); it takes about S + 40 seconds.
 """
 
 import argparse
@@ -29,7 +30,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from web_browser import await_status, browser, serve, status  # noqa: E402  the page tests' server and browser
 
 # The files a browser loads for the page (the node recorder beside them is not one of them).
-PAGE_FILES = ("index.html", "page.css", "page.js", "audio-worklet.js", "kradulf6.js", "kradulf6.wasm")
+PAGE_FILES = ("index.html", "page.css", "page.js", "audio-worklet.js", "service-worker.js", "manifest.webmanifest",
+              "kradulf6-48.png", "kradulf6-96.png", "kradulf6-192.png", "kradulf6.js", "kradulf6.wasm")
 SCENES_ORDER = 8  # the titles end as order 8 begins
 
 
@@ -49,6 +51,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("site", nargs="?", default="build-web")
     parser.add_argument("--seconds", type=float, default=60)
+    parser.add_argument("--throttle", type=float, default=1)
     args = parser.parse_args()
     if not os.path.exists(os.path.join(args.site, "kradulf6.wasm")):
         sys.exit(f"web_bench: no web build in {args.site} (scripts/web.sh --out {args.site} makes it)")
@@ -61,10 +64,12 @@ def main():
     server = serve(args.site)
     driver, profile = browser(webdriver, Service)
     try:
+        if args.throttle != 1:
+            driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": args.throttle})
         driver.get(f"http://127.0.0.1:{server.server_address[1]}/")
         # Loaded: the program compiled, the start screen up.
         deadline = time.monotonic() + 30
-        while driver.execute_script("return window.kradulf6.timing().ready") is None:
+        while not status(driver)["ready"]:
             if time.monotonic() > deadline:
                 sys.exit("web_bench: the program did not load within 30 s")
             time.sleep(0.02)
@@ -77,12 +82,12 @@ def main():
         wait_for(driver, lambda s: s["order"] >= SCENES_ORDER, 60, f"music order {SCENES_ORDER}")
         # The animation frames the browser offers from here on, and those that came with no new frame of
         # the program's since the one before.
-        driver.execute_script(
+        timed = driver.execute_script(
             "const bench = window.bench = {offered: 0, missed: 0, last: window.kradulf6.status().frames, running: true};"
             "const tick = () => { if (!bench.running) { return; } bench.offered += 1;"
             " const frames = window.kradulf6.status().frames; if (frames === bench.last) { bench.missed += 1; }"
             " bench.last = frames; requestAnimationFrame(tick); };"
-            "requestAnimationFrame(tick); window.kradulf6.timing();")
+            "requestAnimationFrame(tick); return window.kradulf6.timing().frames;")
         before = status(driver)
         start = time.monotonic()
         time.sleep(args.seconds)
@@ -90,7 +95,7 @@ def main():
         elapsed = time.monotonic() - start
         offered, missed = driver.execute_script(
             "window.bench.running = false; return [window.bench.offered, window.bench.missed]")
-        timing = driver.execute_script("return window.kradulf6.timing()")
+        timing = driver.execute_script("return window.kradulf6.timing(arguments[0])", timed)
         sound = driver.execute_script("return window.kradulf6.sound()")
         loaded = driver.execute_script(
             "const all = performance.getEntriesByType('navigation').concat(performance.getEntriesByType('resource'));"

@@ -80,6 +80,10 @@ inline constexpr int rasterWidth = 720;
 inline constexpr int rasterHeight = 400;
 using VgaRaster = std::array<uint32_t, rasterWidth * rasterHeight>;
 void vgaRenderRaster(VgaRaster& dots);
+// The raster's first scanline of each row of cells (the other three are the same), 720 x 100, each dot
+// in `colours` of its colour number: the 16 attribute colours in whatever form the caller's screen takes.
+using VgaCellScanlines = std::array<uint32_t, rasterWidth * pictureHeight>;
+void vgaRenderCellScanlines(VgaCellScanlines& dots, const std::array<uint32_t, 16>& colours);
 
 // 6-bit DAC level to 8 bits, rounded: 0, 21, 42, 63 give 0, 85, 170, 255.
 constexpr uint8_t dacTo8Bit(uint8_t level)

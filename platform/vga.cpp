@@ -139,23 +139,43 @@ void vgaRenderPicture(std::array<uint32_t, pictureWidth * pictureHeight>& pixels
     }
 }
 
+namespace {
+
+// A row of cells as one scanline of the raster: a cell's 9 dots are its left pixel 4 times and its right
+// pixel 5 times (the half blocks and the full block light exactly those, the ninth dot repeating the
+// eighth, any other character none), each in `colour` of its colour number.
+void renderCellScanline(uint32_t* line, const uint8_t* numbers, const std::array<uint32_t, 16>& colour)
+{
+    for (int column = 0; column < textColumns; ++column, numbers += 2) {
+        std::fill_n(line + column * 9, 4, colour[numbers[0]]);
+        std::fill_n(line + column * 9 + 4, 5, colour[numbers[1]]);
+    }
+}
+
+}  // namespace
+
 void vgaRenderRaster(VgaRaster& dots)
 {
-    // A cell's 9 dots are its left pixel 4 times and its right pixel 5 times: the half blocks and the
-    // full block light exactly those (the ninth dot repeating the eighth), any other character none.
-    std::array<uint32_t, pictureWidth * pictureHeight> picture;
-    vgaRenderPicture(picture);
+    const std::array<uint32_t, 16> colour = vgaAttributeColours();
+    std::array<uint8_t, pictureWidth * pictureHeight> numbers;
+    vgaRenderColourNumbers(numbers);
     constexpr int cellScanlines = 4;
     for (int row = 0; row < pictureHeight; ++row) {
         uint32_t* line = &dots[static_cast<size_t>(row * cellScanlines * rasterWidth)];
-        const uint32_t* pixel = &picture[static_cast<size_t>(row * pictureWidth)];
-        for (int column = 0; column < textColumns; ++column, pixel += 2) {
-            std::fill_n(line + column * 9, 4, pixel[0]);
-            std::fill_n(line + column * 9 + 4, 5, pixel[1]);
-        }
+        renderCellScanline(line, &numbers[static_cast<size_t>(row * pictureWidth)], colour);
         for (int scanline = 1; scanline < cellScanlines; ++scanline) {
             std::copy(line, line + rasterWidth, line + scanline * rasterWidth);
         }
+    }
+}
+
+void vgaRenderCellScanlines(VgaCellScanlines& dots, const std::array<uint32_t, 16>& colours)
+{
+    std::array<uint8_t, pictureWidth * pictureHeight> numbers;
+    vgaRenderColourNumbers(numbers);
+    for (int row = 0; row < pictureHeight; ++row) {
+        renderCellScanline(&dots[static_cast<size_t>(row * rasterWidth)], &numbers[static_cast<size_t>(row * pictureWidth)],
+                           colours);
     }
 }
 

@@ -1,13 +1,12 @@
-// web_audio.cpp — the audio device of the web build: the page's AudioWorklet plays the stream
-// (web/page/audio-worklet.js), which the player renders here, ahead, on the page's one thread, and the
-// page tells which sample of it is being heard: the music kit's clock while the stream plays.
+// web_audio.cpp — the audio device of the web build: the page plays the stream (web/page/page.js, through
+// an AudioWorklet or a ScriptProcessor, audio-worklet.js), which the player renders here, ahead, on the
+// page's one thread, and the page tells which sample of it is being heard: the music kit's clock.
 //
 // The stream is kept about 186 ms ahead of the sample heard, topped up whenever the clock is read (at
 // every frame) once a piece worth handing over is missing: room for a few frames the browser is late
-// with.  The page's estimate never passes what was handed over, so when the stream runs dry (a page in
-// the background, whose animation frames the browser stops) the clock stops with it and the picture
-// waits for the sound, as on SDL's device.  Under node (the recorder) no device is opened: the recorder
-// keeps the clock itself.
+// with.  The page's estimate never passes what was handed over, so when the stream runs dry the clock
+// stops with it and the picture waits for the sound, as on SDL's device.  Under node (the recorder) no
+// device is opened: the recorder keeps the clock itself.
 #include <emscripten.h>
 
 #include <vector>
@@ -28,8 +27,9 @@ struct WebAudio {
 };
 WebAudio output;
 
-// The page's side (web/page/page.js, Module.page): whether it has a sound device, the stream's start, a
-// piece of it, and the stream sample heard now.
+// The page's side (web/page/page.js, Module.page): whether it takes the stream (it plays it where the
+// browser gives it a way to, and keeps its clock where not, or while sound is blocked or the show
+// paused), the stream's start, a piece of it, and the stream sample heard now.
 EM_JS(int, pageSoundAvailable, (), { return Module.page.soundAvailable() ? 1 : 0; });
 EM_JS(void, pageSoundStart, (), { Module.page.soundStart(); });
 EM_JS(void, pageSoundPush, (const int16_t* frames, int count), { Module.page.soundPush(frames, count); });
@@ -58,15 +58,16 @@ void audioOpenAhead() {}
 bool audioOpen(MusicPlayer& player)
 {
     output.player = &player;
-    return pageSoundAvailable() != 0;  // the page has a running 44100 Hz AudioWorklet
+    return pageSoundAvailable() != 0;  // the page takes the stream and keeps its clock
 }
 
+// The first piece is rendered at the first reading of the clock, not here: the player's volume is set
+// just after the start, and its first tick must be played at that volume, as on every other device.
 void audioStart()
 {
     output.handed = 0;
     output.started = true;
     pageSoundStart();
-    topUp(0);
 }
 
 // What was handed over plays out; the page's soundStart at the next audioStart drops what is left.

@@ -9,7 +9,8 @@
 namespace {
 
 // The 9-dot cell: the half blocks and the full block light their dots, the ninth repeating the eighth;
-// any other character shows its background.  Four scanlines a cell.
+// any other character shows its background.  Four scanlines a cell, the first of which alone (the web
+// page's canvas) is the same dots.
 TEST(VgaRaster, CellsAreNineDotsWideAndFourScanlinesHigh)
 {
     struct Case {
@@ -44,6 +45,7 @@ TEST(VgaRaster, CellsAreNineDotsWideAndFourScanlinesHigh)
                                      dacTo8Bit(static_cast<uint8_t>(63 - k)) << 8 | dacTo8Bit(static_cast<uint8_t>(k)));
     };
     static VgaRaster raster;
+    static VgaCellScanlines cellScanlines;
     for (const Case& c : cases) {
         biosSetBlinking(c.blinking);
         uint8_t* text = vgaTextMemory();
@@ -68,6 +70,24 @@ TEST(VgaRaster, CellsAreNineDotsWideAndFourScanlinesHigh)
         // The cells above and below are untouched.
         EXPECT_EQ(raster[static_cast<size_t>((row * 4 - 1) * rasterWidth + column * 9)], colourOf(0)) << c.name;
         EXPECT_EQ(raster[static_cast<size_t>((row * 4 + 4) * rasterWidth + column * 9)], colourOf(0)) << c.name;
+        // One scanline a row of cells, in colours of the caller's own form (here the colour number plus a
+        // mark), is the raster's scanline dot for dot.
+        std::array<uint32_t, 16> marked;
+        for (size_t k = 0; k < 16; ++k) {
+            marked[k] = 0xAB000000u | vgaAttributeColours()[k];
+        }
+        cellScanlines.fill(0);
+        vgaRenderCellScanlines(cellScanlines, marked);
+        for (int y = 0; y < pictureHeight; ++y) {
+            for (int x = 0; x < rasterWidth; ++x) {
+                const size_t at = static_cast<size_t>(y * rasterWidth + x);
+                if (cellScanlines[at] != (0xAB000000u | raster[static_cast<size_t>(y * 4 * rasterWidth + x)])) {
+                    ADD_FAILURE() << c.name << ": cell scanline dot " << x << ", row " << y;
+                    y = pictureHeight;
+                    break;
+                }
+            }
+        }
     }
     biosSetVideoMode(3);
 }

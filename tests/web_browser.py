@@ -25,16 +25,18 @@ def serve(site):
     return server
 
 
-def browser(webdriver, Service, width=1280, height=1024):
-    """Headless Chromium in a window of WIDTH x HEIGHT, sound allowed without a click, in a profile of its
-    own: (driver, profile directory), to be quit and removed."""
+def browser(webdriver, Service, width=1280, height=1024, autoplay=True, arguments=()):
+    """Headless Chromium in a window of WIDTH x HEIGHT, sound allowed without a click (unless not AUTOPLAY:
+    then only after one), with ARGUMENTS besides, in a profile of its own: (driver, profile directory), to
+    be quit and removed."""
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     profile = tempfile.mkdtemp(prefix="kradulf6-chromium-")
-    for argument in ("--headless=new", "--autoplay-policy=no-user-gesture-required", "--disable-gpu",
+    policy = "no-user-gesture-required" if autoplay else "document-user-activation-required"
+    for argument in ("--headless=new", f"--autoplay-policy={policy}", "--disable-gpu",
                      "--disable-background-networking", "--disable-component-update", "--disable-sync",
                      "--no-first-run", "--force-color-profile=srgb", f"--window-size={width},{height}",
-                     f"--user-data-dir={profile}"):
+                     f"--user-data-dir={profile}", *arguments):
         options.add_argument(argument)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium refuses to run as root with its sandbox

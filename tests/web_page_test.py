@@ -2,14 +2,14 @@
 """web_page_test.py SITE NATIVE [--mute] — the web page as a person meets it, in headless Chromium.
 
 Serves the web build's site SITE (scripts/web.sh --out SITE) on 127.0.0.1 and drives Debian's chromium
-through chromium-driver and python3-selenium.  Checks the start screen; the DOS console after a key,
+through chromium-driver and python3-selenium.  Checks the start screen; the DOS console after Space,
 drawn while the textures are generated; after 40 s of the show the music at order 8 or later and at
 least 57 new frames a second over the last 10 s; the canvas, read back as the first portrait is drawn,
 dot for dot the frame that the site's node recorder (kradulf6-record.js) makes at that moment; a
 screenshot of the canvas at 4:3, on black, in the colours of the frames shown while it was taken, dot
 for dot with no blur; Escape ending it with "dork!" on a line of its own; and the console text the same
-as the native program's (NATIVE, run as a one-frame recording).  With sound (WebAudio, autoplay allowed) the stream must never run dry; with
---mute the page is loaded with ?mute and runs on the silent clock.
+as the native program's (NATIVE, run as a one-frame recording).  With sound (WebAudio, autoplay
+allowed) the stream must never run dry; with --mute the page is loaded with ?mute and plays muted.
 
 Exits 77 (skipped) when the site, chromium, chromium-driver, selenium or node is missing.
 """
@@ -213,15 +213,16 @@ def main():
         driver.execute_script(CATCH_PORTRAIT, (PORTRAIT_ORDER << 8) + PORTRAIT_ROWS[0],
                               (PORTRAIT_ORDER << 8) + PORTRAIT_ROWS[-1])
 
-        start_screen = driver.find_element(By.ID, "start")
+        start_screen = driver.find_element(By.ID, "begin")
+        wait_for(driver, lambda s: s["ready"], 10, "the program loads")
         check(status(driver)["phase"] == "start" and start_screen.is_displayed()
-              and start_screen.text == "click or press a key to start", "the start screen asks for a click or a key")
+              and start_screen.text == "click, or press Space, to start", "the start screen asks for a click or Space")
         time.sleep(1)
         check(status(driver)["phase"] == "start", "the page waits on the start screen")
 
         driver.find_element(By.TAG_NAME, "body").send_keys(Keys.SPACE)
         shown_at = time.monotonic()
-        wait_for(driver, lambda s: s["phase"] in ("console", "show"), 5, "a key starts the page")
+        wait_for(driver, lambda s: s["phase"] in ("console", "show"), 5, "Space starts the page")
         wait_for(driver, lambda s: s["phase"] == "show", 10, "the show begins")
         seen = driver.execute_script("return window.consoleSeen")
         credit = expected_console.split("\n")[0]

@@ -1,8 +1,8 @@
 // web.cpp — the web backend: the emulated VGA as a monitor showed it, in the page's canvas
-// (web/page/page.js): the 720 x 400 raster of vgaRenderRaster with the DAC's colours, which the page
-// stretches to 4:3 by nearest dots.  The four scanlines of a cell row are the same, so the canvas holds
-// one of them (720 x 100): stretched by nearest dots it shows exactly what the 400 lines would, for a
-// quarter of the copying.
+// (web/page/page.js): the VGA's 720 x 400 raster with the DAC's colours, which the page stretches to 4:3
+// by nearest dots.  The four scanlines of a cell row are the same, so the canvas holds one of them
+// (720 x 100, vgaRenderCellScanlines in the canvas's byte order): stretched by nearest dots it shows
+// exactly what the 400 lines would, for a quarter of the work.
 //
 // The program runs on the page's own thread: a worker would need memory shared with the page to read
 // the keys and the audio clock while it computes, and a browser shares memory only with a page that is
@@ -26,17 +26,14 @@
 
 namespace {
 
-inline constexpr int canvasHeight = pictureHeight;
-inline constexpr int scanlinesPerRow = rasterHeight / canvasHeight;
-
 // Start-up work between two returns to the browser: long enough that waiting for the next animation
 // frame costs little, short enough that the progress marks come on the page as they are made.
 constexpr double startUpSliceMs = 33;
 
 struct WebPage {
-    VgaRaster raster;
-    std::array<uint32_t, rasterWidth * canvasHeight> dots;  // a scanline a cell row, RGBA bytes for the canvas
+    VgaCellScanlines dots;             // a scanline a cell row, RGBA bytes for the canvas
     std::array<uint32_t, 16> colours;  // the frame's attribute colours, which the page keeps for its tests
+    std::array<uint32_t, 16> canvasColours;  // the same as canvas dots
     uint8_t pendingRelease;  // a release that came with its press: shown at the next frame
     bool pressed;            // a key went down since the last frame
     double lastReturn;       // performance.now() when the program last had the thread back
@@ -91,15 +88,11 @@ void webFrameDone()
     }
     web.pressed = false;
     if (vgaPictureMode()) {
-        vgaRenderRaster(web.raster);
-        for (size_t row = 0; row < canvasHeight; ++row) {
-            const uint32_t* scanline = &web.raster[row * scanlinesPerRow * rasterWidth];
-            uint32_t* out = &web.dots[row * rasterWidth];
-            for (size_t x = 0; x < rasterWidth; ++x) {
-                out[x] = canvasDot(scanline[x]);
-            }
-        }
         web.colours = vgaAttributeColours();
+        for (size_t k = 0; k < web.colours.size(); ++k) {
+            web.canvasColours[k] = canvasDot(web.colours[k]);
+        }
+        vgaRenderCellScanlines(web.dots, web.canvasColours);
         pageFrame(web.dots.data(), web.colours.data(), musicKitPosition(),
                   static_cast<double>(platformFramesPresented()));
     }
