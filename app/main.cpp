@@ -2,11 +2,9 @@
 // The same in every build: the native program, and in the web build the page's program and the
 // recorder that node runs, where what WebAssembly cannot do (the terminal, the window, signals) is not
 // built and is refused.
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/signals.h"
@@ -15,30 +13,16 @@
 #include "sound/sound.h"
 #include "startup/startup.h"
 
-namespace {
-
-// Opens /dev/null on any of descriptors 0, 1 and 2 that is closed, so that no file the program opens
-// later takes one of their numbers (and the console's lines land in it).
-void claimStandardDescriptors()
-{
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
-            continue;
-        }
-        // open() takes the lowest free number, which is this one (the lower ones are open by now).
-        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (opened != fd && opened >= 0) {
-            close(opened);
-        }
-    }
-}
-
-}  // namespace
-
 int main(int argc, char** argv)
 {
     claimStandardDescriptors();
-    CommandLine line = parseCommandLine(argc, argv);
+    const std::vector<std::string> arguments = commandLineArguments(argc, argv);
+    std::vector<const char*> words;
+    for (const std::string& a : arguments) {
+        words.push_back(a.c_str());
+    }
+    words.push_back(nullptr);
+    CommandLine line = parseCommandLine(static_cast<int>(arguments.size()), words.data());
     switch (line.action) {
     case CommandLine::Action::help: std::fputs(commandLineUsage(), stdout); return 0;
     case CommandLine::Action::version: std::puts("kradulf6 " KRADULF6_VERSION); return 0;

@@ -1,6 +1,6 @@
 // options.cpp — the command line.  Without arguments the presentation runs in the terminal, as the
-// original ran from the DOS prompt (in the web build: in its page); the options only choose another way
-// of showing it, and that way's settings.
+// original ran from the DOS prompt (in the web build: in its page; on Windows: in a window); the options
+// only choose another way of showing it, and that way's settings.
 //
 // The options are the backends' (each option one row of its backend's record, backendTable) and the
 // program's own: --help, --version and --phases, which answer, and --from, which every backend takes.  A row says its name, whether it takes a value, what the
@@ -141,19 +141,27 @@ std::string chooseBackend(ParseState& state, const Option& option)
     return {};
 }
 
-// Without an option choosing one: the first backend that no option has to choose and this build has.
+// Without an option choosing one: the first backend that no option has to choose and this build has, or
+// in a build that has none such (Windows, without the terminal) the first it has (the window).
 const Backend* defaultBackend()
 {
+    const Backend* firstBuilt = nullptr;
     for (const Backend* backend : backendTable()) {
+        if (backend->hooks() == nullptr) {
+            continue;
+        }
         bool chosenByOption = false;
         for (const BackendOption& row : backend->options) {
             chosenByOption = chosenByOption || row.chooses;
         }
-        if (!chosenByOption && backend->hooks() != nullptr) {
+        if (!chosenByOption) {
             return backend;
         }
+        if (firstBuilt == nullptr) {
+            firstBuilt = backend;
+        }
     }
-    return nullptr;
+    return firstBuilt;
 }
 
 // Checks between options, once all are read: the chosen backend's own first, then whether the others'
@@ -226,13 +234,15 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         };
         const Option* given = optionOf(c);
         const Option* named = optionOf(optopt);  // the option a ':' or '?' is about, if it is one of ours
-        if (c == ':' && named != nullptr) {
-            return refuse(std::string("--") + named->name + " needs " + named->valueNeeded);
+        // A value given to an option that takes none is '?' in glibc and ':' in MinGW's getopt: the
+        // option's own row tells the two refusals apart.
+        if (given == nullptr && named != nullptr) {
+            if (named->valueNeeded != nullptr) {
+                return refuse(std::string("--") + named->name + " needs " + named->valueNeeded);
+            }
+            return refuse(std::string("--") + named->name + " takes no value");
         }
         if (given == nullptr) {
-            if (named != nullptr) {
-                return refuse(std::string("--") + named->name + " takes no value");
-            }
             if (optopt > 0 && optopt < firstOptionCode) {
                 const char option[] = {'-', static_cast<char>(optopt), '\0'};
                 return refuse("unknown option " + shown(option));

@@ -10,7 +10,8 @@
 #include "platform/pc.h"
 
 // Every backend of the program, in the order of the usage text (backends.cpp).  Without an option
-// choosing one, the first that no option has to choose and that this build has is shown.
+// choosing one, the first that no option has to choose and that this build has is shown (or, where the
+// build has none such, the first it has: the window on Windows).
 std::span<const Backend* const> backendTable();
 
 struct CommandLine {

@@ -12,22 +12,18 @@
 // count): with more threads than CPUs a spinning worker would take the CPU from the caller, which has
 // the same bands to do.  On one CPU there are no workers and the caller runs every band itself.
 //
-// Idle workers sleep on a futex word rather than a condition variable: the pool is static, and a
-// condition variable with sleepers would block the exit of a process that ends without stopping them.
-#include <linux/futex.h>
+// Idle workers sleep on a word of their own (a futex, or Windows' WaitOnAddress: row_threads.h) rather
+// than a condition variable: the pool is static, and a condition variable with sleepers would block the
+// exit of a process that ends without stopping them.
 #include <pthread.h>
-#include <sched.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
-#include <climits>
-#include <thread>
 
 #include "base/base.h"
+#include "base/row_threads.h"
 #include "fpu/fpu.h"
 
 namespace {
@@ -66,18 +62,11 @@ struct RowWorkers {
 };
 RowWorkers rowWorkers;
 
-static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t), "a futex word is 32 bits");
-
-void sleepWhile(std::atomic<uint32_t>& word, uint32_t seen)
-{
-    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, nullptr, nullptr, 0);
-}
-
 void wakeAll(RowWorkers& w)
 {
     w.wakeCount.fetch_add(1);
     if (w.sleepers.load() != 0) {
-        syscall(SYS_futex, reinterpret_cast<uint32_t*>(&w.wakeCount), FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
+        wakeSleepers(w.wakeCount);
     }
 }
 
@@ -123,7 +112,7 @@ bool awaitWork(RowWorkers& w)
         w.sleepers.fetch_add(1);
         const bool ready = bandFree(w.claim.load()) || w.stopping.load();
         if (!ready) {
-            sleepWhile(w.wakeCount, seen);
+            sleepWhileUnchanged(w.wakeCount, seen);
         }
         w.sleepers.fetch_sub(1);
         if (ready || bandFree(w.claim.load()) || w.stopping.load()) {
@@ -138,16 +127,6 @@ void* workerMain(void*)
         runBands(rowWorkers, true);
     }
     return nullptr;
-}
-
-unsigned usableCpus()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) {
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    }
-    return std::max(1u, std::thread::hardware_concurrency());  // more CPUs than a cpu_set_t holds
 }
 
 void startWorkers(RowWorkers& w)
@@ -190,7 +169,7 @@ void forEachRowBand(void (*rowBand)(const void*, uint32_t, uint32_t), const void
     for (uint32_t spin = 1; w.bandsDone.load() != bandCount; ++spin) {
         spinPause();
         if (spin % 1024 == 0) {
-            sched_yield();
+            yieldProcessor();
         }
     }
 }

@@ -3,8 +3,10 @@
 # the software x87's functions are held against), GoogleTest and Google Benchmark.  Each part is built
 # where its libraries are found, and configure names in one line what it left out and the Debian
 # packages that bring it.  KRADULF6_TESTS and KRADULF6_BENCH ON stop configure where one is missing.
+# The Windows build's tests compile GoogleTest from Debian's source (tests/windows.cmake) and need
+# neither MPFR nor libpng; it has no benchmarks.
 list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
-if(NOT EMSCRIPTEN)
+if(NOT EMSCRIPTEN AND NOT WIN32)
   find_package(PNG)
   find_package(MPFR)
   if(NOT KRADULF6_TESTS STREQUAL "OFF")
@@ -18,6 +20,7 @@ set(kradulf6_debian_PNG libpng-dev)
 set(kradulf6_debian_MPFR libmpfr-dev)
 set(kradulf6_debian_GTest libgtest-dev)
 set(kradulf6_debian_benchmark libbenchmark-dev)
+set(kradulf6_debian_GTestSource googletest)
 set(KRADULF6_LEFT_OUT "")
 # kradulf6_wanted(VARIABLE OPTION WHAT PACKAGE...): sets VARIABLE to whether WHAT is built.  OPTION (or ""
 # for a part built whenever it can be) is AUTO, ON or OFF; a part that misses a package is named, with
@@ -55,6 +58,12 @@ function(kradulf6_wanted variable option what)
 endfunction()
 if(EMSCRIPTEN)
   set(KRADULF6_BUILD_TESTS OFF)
+  set(KRADULF6_BUILD_BENCH OFF)
+elseif(WIN32)
+  if(EXISTS /usr/src/googletest/googletest/CMakeLists.txt)
+    set(GTestSource_FOUND ON)
+  endif()
+  kradulf6_wanted(KRADULF6_BUILD_TESTS KRADULF6_TESTS "the tests" GTestSource)
   set(KRADULF6_BUILD_BENCH OFF)
 else()
   kradulf6_wanted(KRADULF6_BUILD_TESTS KRADULF6_TESTS "the tests" GTest MPFR PNG)

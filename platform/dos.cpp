@@ -1,11 +1,9 @@
 // dos.cpp — the DOS services: the console and the end of the process (the files: dos_files.cpp).
-#include <langinfo.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,18 +44,6 @@ void appendUtf8(std::string& out, char16_t c)
     }
 }
 
-// A console that is not UTF-8 (one with another character set explicitly chosen) gets ASCII stand-ins
-// for the two progress marks and "?" for the rest; no locale at all is taken as a modern UTF-8 console.
-bool consoleIsUtf8()
-{
-    static const bool utf8 = [] {
-        std::setlocale(LC_CTYPE, "");
-        const char* codeset = nl_langinfo(CODESET);
-        return std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "ANSI_X3.4-1968") == 0;
-    }();
-    return utf8;
-}
-
 // The console is the DOS console of an 80-column text screen: its cursor wraps to the next line after
 // the 80th character, whatever the width of the terminal that shows it.
 constexpr int consoleColumns = 80;
@@ -76,7 +62,7 @@ std::string cp437ToConsole(const char* text, size_t length)
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x80) {
             out += static_cast<char>(byte);
-        } else if (consoleIsUtf8()) {
+        } else if (consoleTakesUtf8()) {
             appendUtf8(out, cp437Upper[byte - 0x80]);
         } else {
             out += byte == 0xF9 ? '.' : byte == 0xFE ? '#' : '?';

@@ -6,8 +6,6 @@
 // it is renamed over the name at the close (which replaces a symlink instead of writing through it).
 // A failure removes the temporary file and says so in one line on stderr; the caller, like the DOS
 // program it serves, goes on as if the file had been written.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -50,8 +48,8 @@ NewFile* newFileOf(int32_t handle)
 void reportNotSaved(const std::string& name, const char* reason)
 {
     const std::string line = "kradulf6: " + name + ": " + reason + " (not saved)\n";
-    const std::lock_guard<std::mutex> console(standardErrorLock());
-    writeFully(STDERR_FILENO, line.data(), line.size());
+    const StandardErrorLock console;
+    writeFully(standardError, line.data(), line.size());
 }
 
 // ".texmap03.tga.PID.N" in the directory of `name`.
@@ -59,7 +57,7 @@ std::string temporaryNameFor(const std::string& name)
 {
     const size_t slash = name.rfind('/');
     const size_t base = slash == std::string::npos ? 0 : slash + 1;
-    return name.substr(0, base) + "." + name.substr(base) + "." + std::to_string(getpid()) + "." +
+    return name.substr(0, base) + "." + name.substr(base) + "." + std::to_string(processId()) + "." +
            std::to_string(files.temporaryCount++);
 }
 
@@ -68,8 +66,7 @@ std::string temporaryNameFor(const std::string& name)
 int32_t dosCreateFile(const char* name)
 {
     // Something that is neither a file nor a symlink (a directory, a FIFO, a device) is not replaced.
-    struct stat existing {};
-    if (lstat(name, &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode)) {
+    if (!replaceableName(name)) {
         reportNotSaved(name, "not a regular file");
         return -1;
     }
@@ -88,7 +85,7 @@ int32_t dosCreateFile(const char* name)
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {  // a stale temporary of a reused pid
         temporary = temporaryNameFor(name);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+        fd = createFile(temporary.c_str(), CreateMode::exclusive);
         if (fd < 0 && errno != EEXIST) {
             break;
         }
@@ -103,18 +100,7 @@ int32_t dosCreateFile(const char* name)
 
 int32_t dosOpenFile(const char* name)
 {
-    // Non-blocking open so that a FIFO of that name cannot stall the program; only a regular file counts.
-    const int fd = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    return openRegularFile(name);
 }
 
 int32_t dosReadFile(int32_t handle, void* buffer, uint32_t count)
@@ -175,17 +161,17 @@ void dosCloseFile(int32_t handle)
     }
     // fsync: a file system that allocates late reports a full disk only here; and the rename must not
     // reach the disk before the data does.
-    if (file->error == 0 && fsync(file->fd) != 0) {
+    if (file->error == 0 && !syncFile(file->fd)) {
         file->error = errno;
     }
     if (close(file->fd) != 0 && file->error == 0) {
         file->error = errno;
     }
-    if (file->error == 0 && rename(file->temporary.c_str(), file->name.c_str()) != 0) {
+    if (file->error == 0 && !replaceFile(file->temporary.c_str(), file->name.c_str())) {
         file->error = errno;
     }
     if (file->error != 0) {
-        unlink(file->temporary.c_str());
+        removeFile(file->temporary.c_str());
         reportNotSaved(file->name, std::strerror(file->error));
     }
     *file = NewFile{};

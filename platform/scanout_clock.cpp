@@ -3,10 +3,6 @@
 
 #include "host/host.h"
 
-#include <time.h>
-
-#include <cerrno>
-
 void scanOutClockStart(ScanOutClock& clock, int64_t periodNs)
 {
     clock.periodNs = periodNs;
@@ -29,8 +25,5 @@ void waitForScanOut(ScanOutClock& clock)
         slot = clock.lastSlot + 1;
     }
     clock.lastSlot = slot;
-    const int64_t deadline = clock.firstSlotNs + slot * clock.periodNs;
-    const timespec at{static_cast<time_t>(deadline / 1000000000), static_cast<long>(deadline % 1000000000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
-    }
+    sleepUntilNs(clock.firstSlotNs + slot * clock.periodNs);
 }

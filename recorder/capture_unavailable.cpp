@@ -1,8 +1,10 @@
-// capture_unavailable.cpp — the capture of the web build: WebAssembly starts no other program, so there
-// is no ffmpeg to send the video to.  The command line takes any file name, and the capture's start says
+// capture_unavailable.cpp — the capture of the web build, where WebAssembly starts no other program, and
+// of the Windows build, whose ffmpeg through CreateProcess and pipes is not built yet: there is no
+// ffmpeg to send the video to.  The command line takes any file name, and the capture's start says
 // in one line what to do instead.
 #include <cstdio>
 
+#include "host/host.h"
 #include "recorder/capture.h"
 
 bool captureFormatKnown(const std::string&)
@@ -12,7 +14,9 @@ bool captureFormatKnown(const std::string&)
 
 bool captureStart()
 {
-    std::fputs("kradulf6: --capture runs ffmpeg, which WebAssembly cannot start: record the frames with --record DIR\n",
+    std::fputs(hostWindows ? "kradulf6: --capture is not built on Windows yet: record the frames with --record DIR\n"
+                           : "kradulf6: --capture runs ffmpeg, which WebAssembly cannot start: record the frames with "
+                             "--record DIR\n",
                stderr);
     return false;
 }

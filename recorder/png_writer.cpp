@@ -6,7 +6,6 @@
 
 #include <zlib.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -198,7 +197,7 @@ bool pngEncode(PngWriter& w, int32_t width, int32_t height, const uint32_t* pixe
 
 bool writeFile(const std::vector<uint8_t>& bytes, const std::string& path)
 {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = createFile(path.c_str(), CreateMode::replacing);
     if (fd < 0) {
         return false;
     }
@@ -206,7 +205,7 @@ bool writeFile(const std::vector<uint8_t>& bytes, const std::string& path)
     const int writeErrno = errno;
     if (close(fd) != 0 || !written) {
         const int reason = written ? errno : writeErrno;
-        unlink(path.c_str());
+        removeFile(path.c_str());
         errno = reason;
         return false;
     }

@@ -1,7 +1,6 @@
 // progress.cpp — the line that shows how far an offline recording has come, on standard error when it
 // is a terminal: one line, redrawn in place a few times a second, taken away before anything else is
 // printed.  Where standard error is a file or a pipe nothing is written.
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,8 +63,8 @@ void progressUpdate(uint64_t done, uint64_t total, double musicSeconds)
     const double speed = elapsed > 0 ? musicSeconds / elapsed : 0.0;
     const double left = fraction > 0 ? elapsed * (1 - fraction) / fraction : 0.0;
 
-    winsize size{};
-    const int columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    const int shownColumns = consoleColumnsOf(STDERR_FILENO);
+    const int columns = shownColumns > 0 ? shownColumns : 80;
     char figures[160];
     std::snprintf(figures, sizeof figures, " %3d%%  %llu/%llu frames  %s of music  %.1fx real time  %s left",
                   static_cast<int>(fraction * 100), static_cast<unsigned long long>(done),

@@ -8,9 +8,6 @@
 // Any failed write ends the recording: one line on standard error, and the program's status is 1.
 // SIGINT, SIGTERM and SIGHUP end it through the program's exit path once the frame being made is
 // written whole; audio.wav's header is kept true as the sound grows, so even a killed recording plays.
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -130,7 +127,7 @@ bool writeWavHeader(int fd, uint32_t dataBytes)
     put16(&h[34], 16);  // bits a sample
     std::memcpy(&h[36], "data", 4);
     put32(&h[40], dataBytes);
-    return pwrite(fd, h.data(), h.size(), 0) == static_cast<ssize_t>(h.size());
+    return writeAt(fd, h.data(), h.size(), 0);
 }
 
 // Every file an earlier recording left: frame-NNNNN.png, frames.tsv and audio.wav.  They are removed
@@ -149,27 +146,22 @@ bool isRecordingFile(const char* name)
 
 bool removeEarlierRecording(const std::string& dir)
 {
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) {
+    std::vector<std::string> names;
+    if (!directoryNames(dir.c_str(), names)) {
         return false;
     }
-    bool ok = true;
-    while (const dirent* entry = readdir(d)) {
-        if (isRecordingFile(entry->d_name) && unlink((dir + "/" + entry->d_name).c_str()) != 0 && errno != ENOENT) {
-            ok = false;
-            break;
+    for (const std::string& name : names) {
+        if (isRecordingFile(name.c_str()) && !removeFile((dir + "/" + name).c_str()) && errno != ENOENT) {
+            return false;
         }
     }
-    const int reason = errno;
-    closedir(d);
-    errno = reason;
-    return ok;
+    return true;
 }
 
 bool startDirectory()
 {
     const std::string& dir = recorderSettings.directory;
-    if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (!makeDirectory(dir.c_str())) {
         std::fprintf(stderr, "kradulf6: cannot create %s: %s\n", dir.c_str(), std::strerror(errno));
         return false;
     }
@@ -179,7 +171,7 @@ bool startDirectory()
         return false;
     }
     const auto create = [](const char* name) {
-        return open(inDirectory(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        return createFile(inDirectory(name).c_str(), CreateMode::replacing);
     };
     static constexpr char logHeader[] = "frame\tdemoTime\tmusicOrder\tmusicRow\n";
     recorder.log = create("frames.tsv");
@@ -237,7 +229,7 @@ void writeFrameFiles(FrameFiles& frame)
         return;
     }
     if (!writeFully(recorder.log, frame.logLine.data(), frame.logLine.size())) {
-        unlink(inDirectory(name).c_str());  // the log and the frames stay in step
+        removeFile(inDirectory(name).c_str());  // the log and the frames stay in step
         writerFail("cannot write " + inDirectory("frames.tsv"));
         return;
     }

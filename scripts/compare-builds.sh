@@ -2,17 +2,21 @@
 # compare-builds.sh BUILD_A BUILD_B [FPS SECONDS] — records the show with both builds' programs (100 s
 # at 60 frames a second unless told) with the textures exported (the netscape.sux switch), and fails
 # unless the two recordings (frame PNGs, frames.tsv, audio.wav) and the 13 texture files are byte for
-# byte the same.  The test command compares the soft build with the x87 build so, and the aarch64 build
-# (run under qemu-user when this machine is not one) with the x87 build.
+# byte the same.  The test command compares the soft build with the x87 build so, the aarch64 build (run
+# under qemu-user when this machine is not one) and the Windows builds (kradulf6.exe, run under Wine in
+# the build's own prefix) with the x87 build.
 set -euo pipefail
 a=$(realpath "$1")
 b=$(realpath "$2")
 fps=${3:-60}
 seconds=${4:-100}
-# The command that runs a build's program here: the program itself, or qemu-user for an aarch64 one.
+# The command that runs a build's program here: the program itself, qemu-user for an aarch64 one, or
+# Wine for a Windows one.
 runner() {
   local program=$1/kradulf6
-  if [[ $(od -An -tx1 -j18 -N2 "$program" | tr -d ' ') == b700 && $(uname -m) != aarch64 ]]; then
+  if [[ -e $program.exe ]]; then
+    echo "$(dirname "$(realpath "$0")")/../cmake/wine-run.sh $1/wine $program.exe"
+  elif [[ $(od -An -tx1 -j18 -N2 "$program" | tr -d ' ') == b700 && $(uname -m) != aarch64 ]]; then
     echo "/usr/bin/qemu-aarch64-static $program"
   else
     echo "$program"

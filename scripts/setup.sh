@@ -35,6 +35,13 @@ if $tests; then
   # links (and SDL2's headers, which are per architecture) from Debian's multiarch, beside the host's.
   packages+=(g++-aarch64-linux-gnu qemu-user-static libxmp-dev:arm64 zlib1g-dev:arm64 libpng-dev:arm64
              libsdl2-dev:arm64 libgtest-dev:arm64 libmpfr-dev:arm64)
+  # The Windows build, made by Debian's MinGW-w64 (the posix thread model, for std::thread) and run under
+  # Wine: zlib for Windows from Debian; libxmp and SDL2 are built from Debian's sources
+  # (scripts/windows-libraries.sh, which needs --web's deb-src entry), GoogleTest from googletest's.
+  # zip, unzip: the release and its check (scripts/windows.sh); pulseaudio and pulseaudio-utils: the
+  # null sink the live sound of the Windows program is recorded from.
+  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest zip unzip pulseaudio
+             pulseaudio-utils)
 fi
 if $web; then
   # emscripten: Debian's emcc (3.1.6) with its system libraries prebuilt, so that nothing is downloaded;

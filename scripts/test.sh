@@ -6,8 +6,9 @@
 # page (scripts/web.sh, in build-web/), whose tests run with the first build's: the page in headless
 # Chromium with sound and muted, and its recorder under node against the native program; the aarch64
 # build (cross-compiled, run under qemu-user), whose suite runs but for the live backends and whose
-# recording and textures must equal the x87 build's too; then each fuzz target for a few seconds.  First
-# a plain build as a user makes it, with only the program's libraries (the test libraries hidden).
+# recording and textures must equal the x87 build's too; the Windows program (MinGW-w64, under Wine),
+# whose recordings must equal it as well; then each fuzz target for a few seconds.  First a plain build
+# as a user makes it, with only the program's libraries (the test libraries hidden).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -51,6 +52,16 @@ ctest --test-dir build-arm64 --output-on-failure -j "$jobs" -LE 'x11|tmux|web' \
   -E 'DeathTest|DocsPictures|Capture\.Failures|SlowTerminal|^Terminal\.'
 echo "== the aarch64 build's 30 s recording at 10 frames a second and textures against the x87 build's"
 scripts/compare-builds.sh build-test build-arm64 10 30
+echo "== the Windows program (MinGW-w64, run under Wine): its zip from a fresh prefix, its tests, its live sound, the window's,"
+echo "   and the x87 and soft builds' 100 s recordings and textures against the x87 build's"
+JOBS=$jobs scripts/windows.sh --out build-windows -DKRADULF6_WERROR=ON -DKRADULF6_TESTS=ON
+JOBS=$jobs scripts/windows.sh --out build-windows-soft -DKRADULF6_WERROR=ON -DKRADULF6_FPU=soft -DKRADULF6_TESTS=OFF
+ctest --test-dir build-windows --output-on-failure -j "$jobs"
+# A prefix of its own for the window: Wine's desktop process keeps the display of the program that started it.
+KRADULF6_PROGRAM_UNDER_TEST="env -u SDL_VIDEODRIVER $PWD/cmake/wine-run.sh $PWD/build-windows/wine-window $PWD/build-windows/kradulf6.exe" \
+  build-test/tests/kradulf6_tests --gtest_filter='Keys/WindowExit.*'
+scripts/compare-builds.sh build-test build-windows
+scripts/compare-builds.sh build-test build-windows-soft
 echo "== the Debian package, unpacked and run"
 scripts/package.sh build-test
 echo "== tests under AddressSanitizer and UndefinedBehaviorSanitizer"

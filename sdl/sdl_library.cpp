@@ -1,32 +1,26 @@
-// sdl_library.cpp — libSDL2 loaded with dlopen, its functions looked up once.
+// sdl_library.cpp — the SDL2 library loaded by the system's loader (sdl_open_posix.cpp or
+// sdl_open_windows.cpp), its functions looked up once.
 #include "sdl/sdl_library.h"
 
-#include <dlfcn.h>
+#include "sdl/sdl_open.h"
 
 namespace {
-
-// The soname the development package's link would have recorded: any SDL 2.0 of the system.
-constexpr char libraryName[] = "libSDL2-2.0.so.0";
 
 template <class Function>
 void bind(void* handle, Function& function, const char* name, SdlLibrary& sdl)
 {
-    function = reinterpret_cast<Function>(dlsym(handle, name));
+    function = reinterpret_cast<Function>(sdlFunction(handle, name));
     if (function == nullptr && sdl.error.empty()) {
-        sdl.error = std::string(libraryName) + " has no " + name;
+        sdl.error = std::string(sdlLibraryName) + " has no " + name;
     }
 }
 
 SdlLibrary load()
 {
     SdlLibrary sdl{};
-    // RTLD_NOW: every relocation is done here, on the loading thread (at start-up the one that opens
-    // the sound device), not at the first calls of the window's frames.  RTLD_LOCAL: SDL's names stay
-    // out of the program's.  The library is never closed: SDL's own threads run until the process ends.
-    void* handle = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+    // The library is never closed: SDL's own threads run until the process ends.
+    void* handle = sdlOpen(sdl.error);
     if (handle == nullptr) {
-        const char* why = dlerror();
-        sdl.error = why != nullptr ? why : std::string("cannot load ") + libraryName;
         return sdl;
     }
     bind(handle, sdl.InitSubSystem, "SDL_InitSubSystem", sdl);
@@ -56,7 +50,13 @@ SdlLibrary load()
     bind(handle, sdl.PauseAudioDevice, "SDL_PauseAudioDevice", sdl);
     bind(handle, sdl.CloseAudioDevice, "SDL_CloseAudioDevice", sdl);
     bind(handle, sdl.TLSCleanup, "SDL_TLSCleanup", sdl);
+    bind(handle, sdl.SetMainReady, "SDL_SetMainReady", sdl);
     sdl.loaded = sdl.error.empty();
+    if (sdl.loaded) {
+        // The program's main is its own, not SDL2main's (SDL_MAIN_HANDLED): on Windows SDL refuses to
+        // start until it is told so.
+        sdl.SetMainReady();
+    }
     return sdl;
 }
 

@@ -42,6 +42,7 @@ struct SdlLibrary {
     decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
     decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
     decltype(&SDL_TLSCleanup) TLSCleanup;
+    decltype(&SDL_SetMainReady) SetMainReady;
 };
 
 // libSDL2-2.0.so.0 with its functions, loaded by the first call (on whichever thread makes it; later

@@ -14,7 +14,6 @@
 #include "sound/sound.h"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <mutex>
@@ -51,7 +50,7 @@ void fillDeviceBuffer(void*, Uint8* stream, int bytes)
     output.callbackNs = now;
 }
 
-// Opens the device, paused, with standard error sent to /dev/null: the sound libraries below SDL
+// Opens the device, paused, with standard error sent to the null device: the sound libraries below SDL
 // report a missing card or server there ("ALSA lib ... cannot find card"), and the program's console
 // shows nothing but its own lines.  The redirect is the whole process's, not this thread's: the
 // program's own lines to standard error wait on the lock meanwhile instead of being lost.
@@ -61,8 +60,8 @@ void openDevice()
     if (!sdl.loaded) {
         return;  // no SDL: silent, as without a sound card
     }
-    const std::lock_guard<std::mutex> console(standardErrorLock());
-    const OutputRedirect quiet(STDERR_FILENO, "/dev/null");
+    const StandardErrorLock console;
+    const OutputRedirect quiet(standardError, hostNullDevice);
     if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return;
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "host/host.h"
 #include "recorder/recorder.h"
 #include "sound/sound.h"
 #include "terminal/terminal.h"
@@ -38,7 +39,8 @@ TEST(CommandLineParse, AcceptedLinesGiveTheirConfiguration)
         uint64_t frameLimit;
     };
     for (const Case& c : std::vector<Case>{
-             {"", &terminalBackend, 60, 4800},
+             // Windows' console answers none of the terminal's requests: there the window is the default.
+             {"", hostWindows ? &windowBackend : &terminalBackend, 60, 4800},
              {"--window", &windowBackend, 60, 4800},
              {"--record out", &recorderBackend, 60, 4800},
              {"--record=out --fps 5 --seconds 160", &recorderBackend, 5, 800},
@@ -104,6 +106,9 @@ TEST(CommandLineParse, CaptureLinesGiveTheLookSizeAndRate)
 
 TEST(CommandLineParse, TheColourModeIsTheTerminals)
 {
+    if (hostWindows) {
+        GTEST_SKIP() << "Windows has the terminal's record but not the terminal: --color alone chooses no backend there";
+    }
     struct Case {
         const char* line;
         TerminalColours colours;
@@ -245,6 +250,10 @@ TEST(CommandLineParse, BadLinesAreRefusedWithOneLineThatSaysWhy)
              {"--from 256:0", "--from takes seconds (at most 86400) or order:row, not 256:0"},
              {"--from 1.5:0", "--from takes seconds (at most 86400) or order:row, not 1.5:0"},
          }) {
+        // A build without a capture takes any file name and says at the start what to do instead.
+        if (hostWindows && std::string(c.message).starts_with("--capture needs a file name")) {
+            continue;
+        }
         const CommandLine r = parse(c.line);
         EXPECT_EQ(r.action, CommandLine::Action::refuse) << c.line;
         EXPECT_EQ(r.message, c.message) << c.line;
@@ -335,7 +344,8 @@ TEST(CommandLineParse, EveryBackendRunsHereOrSaysWhyNot)
         }
         EXPECT_EQ(backendUnavailableReason(*backend).find('\n'), std::string::npos) << backend->name;
     }
-    EXPECT_EQ(parse("").backend, &terminalBackend);
+    // The terminal where the build has it; Windows, which has not, shows the window.
+    EXPECT_EQ(parse("").backend, hostWindows ? &windowBackend : &terminalBackend);
 }
 
 }  // namespace

@@ -45,9 +45,15 @@ inline std::string readFile(const std::filesystem::path& path)
     return s.str();
 }
 
-inline std::string binary()
+// The program the end-to-end tests start: this build's, or the command in KRADULF6_PROGRAM_UNDER_TEST,
+// with which the test command runs the window's tests on the Windows program under Wine.
+inline const std::string& binary()
 {
-    return KRADULF6_BINARY;
+    static const std::string program = [] {
+        const char* other = std::getenv("KRADULF6_PROGRAM_UNDER_TEST");
+        return std::string(other != nullptr && *other != '\0' ? other : KRADULF6_BINARY);
+    }();
+    return program;
 }
 
 // How long an end-to-end test may wait, well under ctest's time-out (600 s), so that a program or a

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "host/host.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
 #include "platform/scanout_clock.h"
@@ -231,8 +232,8 @@ std::string windowCannotRun()
         return value != nullptr && *value != '\0';
     };
     // Without a display SDL falls back to drawing off screen, where nobody sees the window.  A video
-    // driver the user chose is the user's business.
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    // driver the user chose is the user's business.  Windows always has its desktop.
+    if (!hostWindows && !set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
         return "--window needs a display, and neither DISPLAY nor WAYLAND_DISPLAY is set";
     }
     return {};

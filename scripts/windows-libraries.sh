@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# windows-libraries.sh DIR — builds the libraries the Windows program needs with Debian's MinGW-w64
+# (cmake/x86_64-w64-mingw32.cmake) from Debian's own source packages, at the versions installed natively
+# (so that the Windows build's sound is the native build's byte for byte): libxmp, linked into the
+# program (static), and SDL2 as SDL2.dll, which the program loads itself when the window or the sound
+# needs it.  zlib is Debian's libz-mingw-w64-dev; GoogleTest is built by the project from Debian's
+# /usr/src/googletest.  Installs under DIR/prefix (bin/SDL2.dll, lib/, include/, lib/pkgconfig/).  A
+# library already built at that version is left alone.  Needs what `scripts/setup.sh --tests --web`
+# installs (--web adds the deb-src entry `apt-get source` needs).
+set -euo pipefail
+dir=${1:?usage: windows-libraries.sh DIR}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+prefix=$dir/prefix
+jobs=${JOBS:-$(nproc)}
+arch=$(dpkg --print-architecture)
+host=x86_64-w64-mingw32
+
+# fetch NAME VERSION INTO — Debian's source of NAME at VERSION, or the newest Debian revision of the same
+# upstream release where the archive no longer serves VERSION itself.  Prints the version it unpacked.
+fetch() {
+  local name=$1 version=$2 into=$3
+  local upstream=${version%-*}
+  local candidates
+  candidates=$(printf '%s\n' "$version"; apt-cache showsrc --only-source "$name" 2>/dev/null |
+    sed -n 's/^Version: //p' | grep -F -x -v "$version" | while read -r v; do
+      [[ ${v%-*} == "$upstream" ]] && echo "$v"; done | sort -r -V)
+  local v
+  for v in $candidates; do
+    rm -rf "$into"
+    mkdir -p "$into"
+    if (cd "$into" && apt-get source -q "$name=$v") >>"$dir/$name.log" 2>&1; then
+      echo "$v"
+      return 0
+    fi
+  done
+  echo "windows-libraries: Debian's archive serves no source of $name $upstream (see $dir/$name.log)" >&2
+  exit 1
+}
+
+# build NAME VERSION CONFIGURE... — configures Debian's source of NAME for Windows and installs it.
+build() {
+  local name=$1 version=$2
+  shift 2
+  local stamp=$prefix/.$name-$version.built
+  [[ -e $stamp ]] && return 0
+  local start=$SECONDS
+  : >"$dir/$name.log"
+  local unpacked
+  unpacked=$(fetch "$name" "$version" "$dir/src-$name")
+  echo "windows-libraries: building $name $unpacked for Windows"
+  local tree
+  tree=$(find "$dir/src-$name" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+  (
+    cd "$tree"
+    ./configure --host=$host --prefix="$prefix" "$@"
+    make -j "$jobs"
+    make install
+  ) >>"$dir/$name.log" 2>&1 || { echo "windows-libraries: $name failed to build (see $dir/$name.log)" >&2; exit 1; }
+  touch "$stamp"
+  echo "windows-libraries: $name built in $((SECONDS - start)) s"
+}
+
+export CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS="-O2"
+build libxmp "$(dpkg-query -W -f='${source:Version}' "libxmp4:$arch")" --disable-shared --enable-static
+# SDL2.dll: Windows' own video (Direct3D, OpenGL), audio (WASAPI, DirectSound, winmm) and input; the
+# program calls SDL_SetMainReady itself (SDL_MAIN_HANDLED), so SDL2main is not linked.
+build libsdl2 "$(dpkg-query -W -f='${source:Version}' "libsdl2-2.0-0:$arch")" --enable-shared --disable-static
