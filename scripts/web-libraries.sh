@@ -16,30 +16,9 @@ arch=$(dpkg --print-architecture)
 # (node-acorn) only here when it is not Debian's own node.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
-# fetch NAME VERSION INTO — unpacks Debian's source of NAME (Debian's patches applied) into INTO: VERSION
-# itself, or where the archive no longer serves it (a security update's sources can be gone from the
-# mirror while its binaries are not), the newest Debian revision of the same upstream release, whose
-# library is the same code.  Prints the version it unpacked.
-fetch() {
-  local name=$1 version=$2 into=$3
-  local upstream=${version%-*}
-  local candidates
-  candidates=$(printf '%s\n' "$version"; apt-cache showsrc --only-source "$name" 2>/dev/null |
-    sed -n 's/^Version: //p' | grep -F -x -v "$version" | while read -r v; do
-      [[ ${v%-*} == "$upstream" ]] && echo "$v"; done | sort -r -V)
-  local v
-  for v in $candidates; do
-    rm -rf "$into"
-    mkdir -p "$into"
-    # apt-get source warns when run as root that it downloads unsandboxed: the files land here.
-    if (cd "$into" && apt-get source -q "$name=$v") >>"$dir/$name.log" 2>&1; then
-      echo "$v"
-      return 0
-    fi
-  done
-  echo "web-libraries: Debian's archive serves no source of $name $upstream (see $dir/$name.log)" >&2
-  exit 1
-}
+source_user=web-libraries
+# shellcheck source=scripts/debian-source.sh
+. "$(dirname "$0")/debian-source.sh"
 
 # build NAME VERSION CONFIGURE... — builds and installs Debian's source of NAME at VERSION with
 # emconfigure/emmake, unless DIR already holds that version.

@@ -16,27 +16,9 @@ jobs=${JOBS:-$(nproc)}
 arch=$(dpkg --print-architecture)
 host=x86_64-w64-mingw32
 
-# fetch NAME VERSION INTO — Debian's source of NAME at VERSION, or the newest Debian revision of the same
-# upstream release where the archive no longer serves VERSION itself.  Prints the version it unpacked.
-fetch() {
-  local name=$1 version=$2 into=$3
-  local upstream=${version%-*}
-  local candidates
-  candidates=$(printf '%s\n' "$version"; apt-cache showsrc --only-source "$name" 2>/dev/null |
-    sed -n 's/^Version: //p' | grep -F -x -v "$version" | while read -r v; do
-      [[ ${v%-*} == "$upstream" ]] && echo "$v"; done | sort -r -V)
-  local v
-  for v in $candidates; do
-    rm -rf "$into"
-    mkdir -p "$into"
-    if (cd "$into" && apt-get source -q "$name=$v") >>"$dir/$name.log" 2>&1; then
-      echo "$v"
-      return 0
-    fi
-  done
-  echo "windows-libraries: Debian's archive serves no source of $name $upstream (see $dir/$name.log)" >&2
-  exit 1
-}
+source_user=windows-libraries
+# shellcheck source=scripts/debian-source.sh
+. "$(dirname "$0")/debian-source.sh"
 
 # build NAME VERSION CONFIGURE... — configures Debian's source of NAME for Windows and installs it.
 build() {
