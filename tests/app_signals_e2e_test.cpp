@@ -239,7 +239,7 @@ TEST_P(SignalTrial, EndsWithTheTerminalAsTheShellHadIt)
             normalExit = false;
             status = 128 + (c.trial == Trial::interrupt ? SIGINT : c.trial == Trial::terminate ? SIGTERM : SIGHUP);
         }
-        EXPECT_TRUE(s.normalScreen()) << screen;
+        EXPECT_TRUE(s.normalScreen()) << "alternate screen, cursor, background: " << s.t.modes() << "\n" << screen;
         EXPECT_NE(screen.find(end + std::to_string(status)), std::string::npos) << screen;
         ASSERT_TRUE(s.t.waitFor([&] { return !readFile(s.t.dir.path / "after.txt").empty(); }, "the modes after"));
         EXPECT_EQ(readFile(s.t.dir.path / "after.txt"), s.baseline) << "canonical mode and echo are back";
