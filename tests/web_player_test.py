@@ -667,7 +667,7 @@ def check_layout(site, native, selenium, shots):
             time.sleep(3.2)
             check(not shown(driver, "controls"), "2.5 s without it hides them")
             shot(driver, shots, "controls-hidden")
-        phone_targets = ("play", "mute", "volume", "fullscreen")
+        phone_targets = ("play", "mute", "volume", "timeline", "copy-link", "fullscreen")
         for what, width, height, below in (("a phone upright", 390, 844, True), ("a phone on its side", 844, 390, False)):
             with Page(selenium) as driver:
                 driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
