@@ -30,6 +30,15 @@ int64_t songSampleOfPosition(const SongShape& shape, uint32_t order, uint32_t ro
     return leadingSilenceSamples + static_cast<int64_t>(rows * shape.speed) * shape.samplesPerTick;
 }
 
+int64_t songFirstPassSamples(const SongShape& shape)
+{
+    uint64_t rows = 0;
+    for (uint32_t k = 0; k < shape.length; ++k) {
+        rows += shape.rows[k];
+    }
+    return leadingSilenceSamples + static_cast<int64_t>(rows * shape.speed) * shape.samplesPerTick;
+}
+
 std::string resolveStartMoment(CommandLine& line, const SongShape& shape)
 {
     const CommandLine::StartMoment& from = line.from;

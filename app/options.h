@@ -62,6 +62,8 @@ SongShape soundtrackShape();
 // The stream sample where the music first reaches order:row from the start, by the soundtrack's shape;
 // -1 if the song has no such order or row.
 int64_t songSampleOfPosition(const SongShape& shape, uint32_t order, uint32_t row);
+// The stream sample where the song's first time through ends (where it goes back to its restart order).
+int64_t songFirstPassSamples(const SongShape& shape);
 // line.startSample from line.from: empty, or one line saying why the moment cannot be reached.
 std::string resolveStartMoment(CommandLine& line, const SongShape& shape);
 // The nine phases, one line each after a header, tab-separated: the phase's number, the moment its

@@ -31,7 +31,7 @@ WebAudio output;
 // browser gives it a way to, and keeps its clock where not, or while sound is blocked or the show
 // paused), the stream's start, a piece of it, and the stream sample heard now.
 EM_JS(int, pageSoundAvailable, (), { return Module.page.soundAvailable() ? 1 : 0; });
-EM_JS(void, pageSoundStart, (), { Module.page.soundStart(); });
+EM_JS(void, pageSoundStart, (double showSample), { Module.page.soundStart(showSample); });
 EM_JS(void, pageSoundPush, (const int16_t* frames, int count), { Module.page.soundPush(frames, count); });
 EM_JS(double, pageSoundHeard, (), { return Module.page.soundHeard(); });
 
@@ -63,11 +63,14 @@ bool audioOpen(MusicPlayer& player)
 
 // The first piece is rendered at the first reading of the clock, not here: the player's volume is set
 // just after the start, and its first tick must be played at that volume, as on every other device.
+// The page is told the show's moment of the stream's first sample (what the player has rendered so
+// far: 0 from the start, the moment caught up with after --from or a seek), so that it shows the show's
+// time, not the stream's.
 void audioStart()
 {
     output.handed = 0;
     output.started = true;
-    pageSoundStart();
+    pageSoundStart(static_cast<double>(output.player->produced));
 }
 
 // What was handed over plays out; the page's soundStart at the next audioStart drops what is left.

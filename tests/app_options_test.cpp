@@ -192,6 +192,24 @@ TEST(CommandLineParse, ThePhasesTableGivesMomentsThatFromTakesBack)
     EXPECT_EQ(parse("--phases").action, CommandLine::Action::phases);
 }
 
+// The first time through, which the page's keys 0 to 9 divide in tenths, ends where the timing rule goes
+// from the last order's last row back to the restart order: for the intro's own shape and for one whose
+// orders differ in length.
+TEST(CommandLineParse, TheFirstPassEndsWhereTheSongGoesBackToItsRestartOrder)
+{
+    SongShape uneven;
+    uneven.length = 5;
+    uneven.restart = 2;
+    uneven.rows[1] = 32;
+    uneven.rows[4] = 17;
+    for (const SongShape& shape : {SongShape{}, uneven, soundtrackShape()}) {
+        const int64_t end = songFirstPassSamples(shape);
+        const uint32_t last = shape.length - 1;
+        EXPECT_EQ(songPositionAt(shape, 0, end - 1), last << 8 | (shape.rows[last] - 1u)) << shape.length;
+        EXPECT_EQ(songPositionAt(shape, 0, end), shape.restart << 8) << shape.length;
+    }
+}
+
 TEST(CommandLineParse, HelpAndVersionAnswerWhateverFollows)
 {
     EXPECT_EQ(parse("--help").action, CommandLine::Action::help);

@@ -17,9 +17,15 @@ CHECK is one of:
   offline   a second visit with the server gone loads and plays from the service worker's files, and a
             new version of the page replaces the old on the next visit
   exact     the sound the page hands to the browser is the native recorder's audio.wav for its first
-            150 s, byte for byte, and the page's JavaScript heap and WebAssembly memory stay flat as the
+            150 s, byte for byte, and from the moment after a seek and from a #t link, and the page's JavaScript heap and WebAssembly memory stay flat as the
             show goes on (its clock run 8 times as fast, sound blocked, so that it takes a few seconds)
---shots DIR keeps the screenshots (start, loading, controls shown and hidden, phone upright, the end).
+  seekkeys  the keys that move in the show (arrows, J and L, Page Up and Down, 0 to 9, "," and "."), each
+            landing exactly on the frame a seek to its moment shows, paused or playing
+  timeline  the nine phases on the timeline where each begins, a click at one or a drag going there, the
+            "copy link" control's address (on the clipboard, or shown where the page has none) starting
+            the show at that moment, and the timeline on a phone held upright, tapped and dragged
+--shots DIR keeps the screenshots (start, loading, controls shown and hidden, phone upright, the end, the
+timeline on a desktop, dragged, and on a phone).
 
 Exits 77 (skipped) when the site, chromium, chromium-driver or selenium is missing.
 """
@@ -294,6 +300,263 @@ def check_keys(site, native, selenium, shots):
         server.shutdown()
 
 
+# --- seekkeys and timeline: moving in the show -----------------------------------------------------------
+
+# The frames a seek lands on (the VGA's refresh, 28322000 / 404100 Hz), and the song's first time through:
+# 24 orders of 64 rows, 3 ticks of 750 samples a row, after 2422 samples of silence.
+VGA = (283220, 4041)
+SILENCE = 2422
+ROW = 3 * 750
+
+
+def frame_moment(n):
+    return n * RATE * VGA[1] // VGA[0]
+
+
+def first_frame_from(sample):
+    return -(-sample * VGA[0] // (RATE * VGA[1]))
+
+
+def landed(sample):
+    """The show's sample a seek to SAMPLE shows first: the first frame at or after it."""
+    return frame_moment(first_frame_from(max(0, sample)))
+
+
+def position_at(sample):
+    """The music's order and row at a sample of its first time through."""
+    rows = max(0, sample - SILENCE) // ROW
+    return rows // 64, rows % 64
+
+
+def phase_table(driver):
+    return [dict(p, start=-(-round(p["seconds"] * 1e9) * RATE // 1000000000)) for p in
+            script(driver, "return window.kradulf6.phases()")]
+
+
+def sample_now(driver):
+    return round(status(driver)["time"] * RATE)
+
+
+def check_seekkeys(site, native, selenium, shots):
+    from selenium.webdriver.common.keys import Keys
+    server = serve(site)
+    url = f"http://127.0.0.1:{server.server_address[1]}/"
+    try:
+        with Page(selenium) as driver:
+            start_show(driver, url)
+            phases = phase_table(driver)
+            starts = [p["start"] for p in phases]
+            first_pass = round(script(driver, "return window.kradulf6.firstPass()") * RATE)
+            check(first_pass == SILENCE + 24 * 64 * ROW, f"the music's first time through is {first_pass / RATE:.3f} s")
+
+            def phase_of(sample):
+                return max(k for k, start in enumerate(starts) if start <= sample)
+
+            # Playing: L moves 10 s on and the show plays on from there.
+            before = sample_now(driver)
+            press(driver, "l")
+            s = wait_for(driver, lambda s: before + 10 * RATE <= s["time"] * RATE < before + 11.5 * RATE, 10,
+                         "L goes 10 s forward")
+            check(abs(s["order"] * 64 + s["row"] - sum(x * y for x, y in zip(position_at(round(s["time"] * RATE)), (64, 1)))) <= 1,
+                  f"L: the music is where the show's time says ({s['order']}:{s['row']} at {s['time']:.3f} s)")
+            check(1.8 <= time_runs(driver) <= 2.3, "after a move the show plays on, 2 s in 2 s")
+            press(driver, "k")
+            s = wait_for(driver, lambda s: s["paused"], 5, "K pauses")
+            moment = round(s["time"] * RATE)
+            cases = [
+                # (key, what it does, where it goes from the moment shown: the sample asked for)
+                (".", "\".\" steps a frame forward", lambda m: frame_moment(first_frame_from(m + 1))),
+                (".", "\".\" steps another frame forward", lambda m: frame_moment(first_frame_from(m + 1))),
+                (",", "\",\" steps a frame back", lambda m: frame_moment(first_frame_from(m) - 1)),
+                (Keys.ARROW_RIGHT, "→ goes 5 s forward", lambda m: m + 5 * RATE),
+                (Keys.ARROW_LEFT, "← goes 5 s back", lambda m: m - 5 * RATE),
+                ("j", "J goes 10 s back", lambda m: m - 10 * RATE),
+                ("l", "L goes 10 s forward", lambda m: m + 10 * RATE),
+                (Keys.PAGE_DOWN, "Page Down goes to the next phase's start", lambda m: starts[phase_of(m) + 1]),
+                (Keys.PAGE_DOWN, "Page Down goes to the phase after", lambda m: starts[phase_of(m) + 1]),
+                (Keys.PAGE_UP, "Page Up goes to the previous phase's start", lambda m: starts[phase_of(m) - 1]),
+                ("7", "7 goes to 70 % of the first time through", lambda m: first_pass * 7 // 10),
+                ("3", "3 goes to 30 %", lambda m: first_pass * 3 // 10),
+                (Keys.PAGE_UP, "Page Up from within a phase goes to the start of the one before", lambda m: starts[phase_of(m) - 1]),
+                ("9", "9 goes to 90 %", lambda m: first_pass * 9 // 10),
+                (Keys.PAGE_DOWN, "Page Down in the last phase stays", lambda m: m),
+                ("0", "0 goes to the start", lambda m: 0),
+                (Keys.ARROW_LEFT, "← at the start stays there", lambda m: 0),
+                ("1", "1 goes to 10 %", lambda m: first_pass // 10),
+            ]
+            for key, what, target in cases:
+                expected = landed(target(moment))
+                frames = status(driver)["frames"]
+                press(driver, key)
+                s = wait_for(driver, lambda s: round(s["time"] * RATE) == expected and s["paused"] and
+                             (expected == moment or s["frames"] != frames), 15,
+                             f"{what} (to {expected / RATE:.6f} s)")
+                order, row = position_at(expected)
+                check((s["order"], s["row"]) == (order, row),
+                      f"{what}: paused at {expected / RATE:.6f} s, exactly, on its frame, at {s['order']}:{s['row']}")
+                moment = expected
+            hash_now = script(driver, "return location.hash")
+            check(hash_now.startswith("#t=") and landed(-(-round(float(hash_now[3:]) * 1e9) * RATE // 1000000000)) == moment,
+                  f"the address follows the moves ({hash_now})")
+            # Keys that stay the browser's in the show, moves with Shift among them.
+            script(driver, "window.keysLeft = []; window.addEventListener('keydown', (e) => "
+                           "{ if (!e.defaultPrevented) { window.keysLeft.push(e.code); } });")
+            from selenium.webdriver.common.action_chains import ActionChains
+            ActionChains(driver).key_down(Keys.SHIFT).send_keys(Keys.ARROW_RIGHT).key_up(Keys.SHIFT).perform()
+            press(driver, "x")
+            time.sleep(0.5)
+            left = script(driver, "return window.keysLeft")
+            check("ArrowRight" in left and "KeyX" in left and sample_now(driver) == moment,
+                  f"Shift+→ and other letters are the browser's ({left})")
+            press(driver, " ")
+            check(1.8 <= time_runs(driver) <= 2.3, "Space plays on from the moment gone to")
+            press(driver, ".")
+            time.sleep(0.5)
+            check(not status(driver)["paused"] and 0.3 <= time_runs(driver, 1.0) <= 1.2,
+                  "\".\" while playing leaves the show playing")
+    finally:
+        server.shutdown()
+
+
+def phase_marks(driver):
+    return script(driver, "return [...document.querySelectorAll('#phases .phase')].map((m) => {"
+                          "const r = m.getBoundingClientRect(); return {left: r.left, right: r.right, top: r.top,"
+                          " bottom: r.bottom, name: m.textContent, size: parseFloat(getComputedStyle(m).fontSize)}; })")
+
+
+def tap(driver, x, y, to=None):
+    """A touch at (x, y), moved to TO before it lifts."""
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
+    if to:
+        for k in range(1, 6):
+            driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [
+                {"x": x + (to[0] - x) * k / 5, "y": y + (to[1] - y) * k / 5}]})
+    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+
+def check_timeline(site, native, selenium, shots):
+    from selenium.webdriver.common.action_chains import ActionChains
+    server = serve(site)
+    port = server.server_address[1]
+    url = f"http://127.0.0.1:{port}/"
+    try:
+        with Page(selenium) as driver:
+            # What the page puts on the clipboard, beside putting it there.
+            before_load(driver, "window.copied = []; if (navigator.clipboard) { const write = "
+                                "navigator.clipboard.writeText.bind(navigator.clipboard); navigator.clipboard.writeText"
+                                " = (text) => { window.copied.push(text); return write(text); }; }")
+            driver.execute_cdp_cmd("Browser.grantPermissions", {
+                "origin": url.rstrip("/"), "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+            start_show(driver, url)
+            phases = phase_table(driver)
+            first_pass = round(script(driver, "return window.kradulf6.firstPass()") * RATE)
+            marks = phase_marks(driver)
+            check([m["name"] for m in marks] == [p["name"] for p in phases],
+                  f"the timeline names the nine phases ({[m['name'] for m in marks]})")
+            line = rect(driver, "phases")
+            at = [(m["left"] - line["left"]) / line["width"] * first_pass for m in marks]
+            check(all(abs(a - p["start"]) <= first_pass / line["width"] for a, p in zip(at, phases)),
+                  "each phase's mark is where it begins")
+            ActionChains(driver).move_to_element(driver.find_element("id", "play")).perform()
+            time.sleep(0.3)
+            # A click at a phase's mark: that phase's start, exactly.
+            for k in (4, 7, 1):
+                ActionChains(driver).move_to_element_with_offset(driver.find_element("id", "timeline"),
+                                                                 round(marks[k]["left"] + 2 - rect(driver, "timeline")["left"]
+                                                                       - rect(driver, "timeline")["width"] / 2), 0).click().perform()
+                s = wait_for(driver, lambda s: landed(phases[k]["start"]) <= s["time"] * RATE < landed(phases[k]["start"]) + 1.5 * RATE,
+                             10, f"a click at phase {k + 1}'s mark goes to its start")
+                check(position_at(round(s["time"] * RATE))[0] == int(phases[k]["position"].split(":")[0]) and
+                      script(driver, "return location.hash") == f"#t={phases[k]['seconds']:.9f}".rstrip("0").rstrip("."),
+                      f"phase {k + 1} ({phases[k]['name']}): order {s['order']} at {s['time']:.3f} s, the address with it")
+            # A drag: the position follows the pointer, the show moves where it is let go.
+            timeline = driver.find_element("id", "timeline")
+            box = rect(driver, "timeline")
+            x_from, x_to = marks[2]["left"] + 30, (marks[6]["left"] + marks[6]["right"]) / 2
+            drag = ActionChains(driver).move_to_element_with_offset(timeline, round(x_from - box["left"] - box["width"] / 2), 0)
+            drag.click_and_hold().move_by_offset(round((x_to - x_from) / 2), 0).move_by_offset(round((x_to - x_from) / 2), 0).perform()
+            time.sleep(0.3)
+            shown_time = script(driver, "return document.getElementById('time').textContent")
+            dragged = (round(x_from) + 2 * round((x_to - x_from) / 2) - line["left"]) / line["width"] * first_pass
+            check(shown_time == f"{int(dragged / RATE) // 60}:{int(dragged / RATE) % 60:02d}",
+                  f"while dragged the time shown is the pointer's ({shown_time})")
+            shot(driver, shots, "timeline-drag")
+            ActionChains(driver).release().perform()
+            s = wait_for(driver, lambda s: dragged - 0.3 * RATE <= s["time"] * RATE < dragged + 1.5 * RATE, 10,
+                         f"let go, the show goes there ({dragged / RATE:.2f} s)")
+            check(position_at(round(s["time"] * RATE))[0] in (12, 13) and (s["order"], s["row"]) != (0, 0),
+                  f"the drag went into phase 7 ({s['order']}:{s['row']} at {s['time']:.2f} s)")
+            ActionChains(driver).move_by_offset(0, -200).perform()
+            time.sleep(0.2)
+            shot(driver, shots, "timeline-desktop")
+            # The link to this moment: on the clipboard, and opened it starts there.
+            press(driver, "k")
+            paused = wait_for(driver, lambda s: s["paused"], 5, "K pauses")
+            ActionChains(driver).move_to_element(driver.find_element("id", "copy-link")).click().perform()
+            time.sleep(0.5)
+            copied = script(driver, "return window.copied")
+            clipboard = driver.execute_async_script("navigator.clipboard.readText().then(arguments[0], "
+                                                    "(e) => arguments[0]('refused: ' + e.message))")
+            expected_link = f"{url}#t={int(paused['time'] * 1000) / 1000:.3f}".rstrip("0").rstrip(".")
+            check(copied == [expected_link] and clipboard == expected_link and shown(driver, "copied"),
+                  f"\"copy link\" puts {expected_link} on the clipboard ({copied}, read back {clipboard!r})")
+            link_time = paused["time"]
+        with Page(selenium) as driver:
+            driver.get(expected_link)
+            wait_for(driver, lambda s: s["ready"], 15, "the program loads")
+            press(driver, " ")
+            s = wait_for(driver, lambda s: s["phase"] == "show" and s["time"] > 0, 30, "the link plays")
+            check(link_time - 0.001 <= s["time"] < link_time + 1.5,
+                  f"the link starts the show at its moment ({s['time']:.3f} s for {link_time:.3f} s)")
+        # Plain http:// on another name has no clipboard for the page: the link is shown to be copied.
+        other = f"http://kradulf6.test:{port}/"
+        with Page(selenium, arguments=("--host-resolver-rules=MAP kradulf6.test 127.0.0.1",)) as driver:
+            start_show(driver, other)
+            ActionChains(driver).move_to_element(driver.find_element("id", "copy-link")).click().perform()
+            time.sleep(0.3)
+            value = script(driver, "const v = document.getElementById('link'); return [v.value, "
+                                   "v.selectionStart, v.selectionEnd, document.activeElement === v]")
+            check(shown(driver, "link-fallback") and value[0].startswith(f"{other}#t=") and
+                  value[1] == 0 and value[2] == len(value[0]) and value[3],
+                  f"without a clipboard the link is shown, selected, to be copied ({value})")
+        # On a phone held upright: the timeline is its own line below the picture, to be tapped or dragged.
+        with Page(selenium) as driver:
+            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+            driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+            driver.get(url)
+            wait_for(driver, lambda s: s["ready"], 15, "the program loads")
+            begin = rect(driver, "begin")
+            tap(driver, begin["left"] + 5, begin["top"] + 5)
+            wait_for(driver, lambda s: s["phase"] == "show" and s["time"] > 1, 30, "a phone: the show plays")
+            marks = phase_marks(driver)
+            picture, line_box, bar = rect(driver, "screen"), rect(driver, "timeline"), rect(driver, "controls")
+            check(line_box["top"] >= picture["bottom"] - 1 and line_box["width"] >= 300 and line_box["height"] >= 44,
+                  f"a phone: the timeline lies below the picture, {line_box['width']:.0f} x {line_box['height']:.0f} px")
+            check(all(m["size"] >= 14 for m in marks) and script(driver, "return parseFloat(getComputedStyle("
+                  "document.getElementById('time')).fontSize)") >= 14, "a phone: the timeline's text is 14 px or more")
+            copy = rect(driver, "copy-link")
+            check(copy["width"] >= 44 and copy["height"] >= 44 and copy["bottom"] <= 844,
+                  f"a phone: \"copy link\" is {copy['width']:.0f} x {copy['height']:.0f} px")
+            y = line_box["top"] + line_box["height"] / 2
+            tap(driver, marks[5]["left"] + 2, y)
+            phases = phase_table(driver)
+            wait_for(driver, lambda s: landed(phases[5]["start"]) <= s["time"] * RATE < landed(phases[5]["start"]) + 1.5 * RATE,
+                     10, "a phone: a tap at phase 6's mark goes to its start")
+            tap(driver, marks[1]["left"] + 10, y, to=((marks[3]["left"] + marks[3]["right"]) / 2, y))
+            s = wait_for(driver, lambda s: 3 <= position_at(round(s["time"] * RATE))[0] // 2 < 4 and s["time"] < 28, 10,
+                         "a phone: a drag along the timeline goes where it is let go (phase 4)")
+            row = [rect(driver, target) for target in ("play", "mute", "volume", "time", "copy-link", "fullscreen")]
+            check(max(r["bottom"] for r in row) - min(r["top"] for r in row) < 60,
+                  "a phone: the controls but the timeline fit one line under it")
+            # Light spheres, a picture to look at in the screenshot.
+            tap(driver, marks[5]["left"] + 2, y)
+            wait_for(driver, lambda s: s["time"] * RATE >= landed(phases[5]["start"]) + 2 * RATE, 10, "a phone: phase 6 plays")
+            shot(driver, shots, "timeline-phone-upright")
+    finally:
+        server.shutdown()
+
+
 # --- loading ---------------------------------------------------------------------------------------------
 
 class StallingHandler(QuietHandler):
@@ -404,7 +667,7 @@ def check_layout(site, native, selenium, shots):
             time.sleep(3.2)
             check(not shown(driver, "controls"), "2.5 s without it hides them")
             shot(driver, shots, "controls-hidden")
-        phone_targets = ("play", "mute", "volume", "fullscreen")
+        phone_targets = ("play", "mute", "volume", "timeline", "copy-link", "fullscreen")
         for what, width, height, below in (("a phone upright", 390, 844, True), ("a phone on its side", 844, 390, False)):
             with Page(selenium) as driver:
                 driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
@@ -521,9 +784,12 @@ HANDED_HASHES = """
 """
 
 
-def native_second_hashes(native, seconds):
+def native_second_hashes(native, seconds, moment=None):
+    """The native recorder's audio.wav, a hash a second: from the start, or from MOMENT at the VGA's frames
+    (where the page's seek lands)."""
+    frames = ["--fps", "5"] if moment is None else ["--native", "--from", moment]
     with tempfile.TemporaryDirectory(prefix="kradulf6-native-") as directory:
-        subprocess.run([native, "--record", directory, "--fps", "5", "--seconds", str(seconds + 1)],
+        subprocess.run([native, "--record", directory, *frames, "--seconds", str(seconds + 1)],
                        capture_output=True, check=True)
         with wave.open(os.path.join(directory, "audio.wav")) as w:
             frames = w.readframes(seconds * RATE)
@@ -536,9 +802,26 @@ def heap(driver):
     return used, script(driver, "return window.Module.HEAPU8.length")
 
 
+def handed_hashes(driver, seconds, what):
+    """The page's stream since its latest start, a hash a second, once SECONDS of it have been handed over."""
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline:
+        hashes = script(driver, "return window.handed.hashes")
+        if len(hashes) >= seconds and all(hashes[:seconds]):
+            break
+        time.sleep(0.25)
+    check(len(hashes) >= seconds, f"{what}: {seconds} s of the stream handed over in time ({len(hashes)} s)")
+    return hashes[:seconds]
+
+
 def check_exact(site, native, selenium, shots):
     seconds = 150
     expected = native_second_hashes(native, seconds)
+    # After a seek, and from a link to a moment (#t): the stream from the moment, as the native recorder
+    # records it from there.
+    moved = 12
+    moves = (("a seek", "52.3"), ("a link to a moment", "100.5"))
+    expected_moved = {moment: native_second_hashes(native, moved, moment) for _, moment in moves}
     server = serve(site)
     try:
         with Page(selenium, autoplay=False) as driver:
@@ -569,12 +852,29 @@ def check_exact(site, native, selenium, shots):
             check(grown < 12 * 1024 and all(r[1] == first[1] for r in readings),
                   f"the JavaScript heap stays flat ({first[0]} bytes, then {[r[0] for r in readings]}) and the "
                   f"WebAssembly memory too ({first[1]} bytes, then {[r[1] for r in readings]})")
+            for what, moment in moves[:1]:
+                script(driver, "window.handed.on = true; window.handed.bytes = new Uint8Array(44100 * 4);"
+                               "window.kradulf6.seek(arguments[0])", moment)
+                differ = [i for i, h in enumerate(handed_hashes(driver, moved, what)) if h != expected_moved[moment][i]]
+                check(not differ, f"{what} to {moment} s: the stream handed over from there is the native recorder's "
+                      f"audio.wav from that moment for {moved} s, byte for byte (seconds that differ: {differ})")
+        for what, moment in moves[1:]:
+            with Page(selenium, autoplay=False) as driver:
+                before_load(driver, HANDED_HASHES)
+                driver.get(f"http://127.0.0.1:{server.server_address[1]}/?autostart#t={moment}")
+                differ = [i for i, h in enumerate(handed_hashes(driver, moved, what)) if h != expected_moved[moment][i]]
+                check(not differ, f"{what} (#t={moment}): the stream handed over is the native recorder's audio.wav "
+                      f"from that moment for {moved} s, byte for byte (seconds that differ: {differ})")
+                s = status(driver)
+                check(float(moment) <= s["time"] < float(moment) + moved + 20,
+                      f"{what}: the show's time counts from the moment ({s['time']:.2f} s)")
     finally:
         server.shutdown()
 
 
 CHECKS = {"ways": check_ways, "blocked": check_blocked, "keys": check_keys, "loading": check_loading,
-          "layout": check_layout, "offline": check_offline, "exact": check_exact}
+          "layout": check_layout, "offline": check_offline, "exact": check_exact, "seekkeys": check_seekkeys,
+          "timeline": check_timeline}
 
 
 def main():

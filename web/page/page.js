@@ -16,10 +16,12 @@
 //   ended()               the program is ending (after "dork!")
 //   soundAvailable()      whether the page takes the stream: always, as it keeps the music's clock
 //                         itself where it cannot play it
-//   soundStart()          the stream's sample 0 is the next one pushed
+//   soundStart(showSample)   the stream's sample 0 is the next one pushed; it is the show's sample
+//                         showSample (0 from the start, the moment caught up with after #t or a seek)
 //   soundPush(pointer, frames)   stereo 16-bit frames to play after those pushed before
 //   soundHeard()          the stream sample being heard now (the music's clock)
-// and the page calls the program's exports _webKey(character, down), _webSeek(seconds) and _webPhases().
+// and the page calls the program's exports _webKey(character, down), _webSeek(seconds), _webPhases() and
+// _webFirstPassSeconds().
 "use strict";
 
 (() => {
@@ -58,6 +60,14 @@
   const muteButton = element("mute");
   const volumeControl = element("volume");
   const timeView = element("time");
+  const timeline = element("timeline");
+  const phasesView = element("phases");
+  const playedView = element("played");
+  const positionView = element("position");
+  const copyButton = element("copy-link");
+  const copiedView = element("copied");
+  const linkFallback = element("link-fallback");
+  const linkView = element("link");
   const soundOffButton = element("sound-off");
   const noteView = element("note");
   const fullscreenButton = element("fullscreen");
@@ -75,6 +85,28 @@
     image: null,     // the canvas's picture over the program's dots at imageAt
     imageAt: 0,
   };
+
+  // The show's time: the stream the page is handed starts at a moment of the show (its start, #t or a
+  // seek), so the show's sample heard is that moment plus the stream's sample heard.  A seek asked for
+  // and not yet reached is where the next key's move counts from.
+  const show = {
+    streamStart: 0,  // the show's sample at the stream's sample 0
+    pending: null,   // the show's sample a seek goes to, until its stream starts
+    phases: null,    // kradulf6.phases(), with each start as the sample a seek to it lands on
+    firstPass: 0,    // samples of the music's first time through, which 0 to 9 divide in tenths
+    dragging: false, // the timeline's position is held by the pointer
+  };
+  // The frames a seek lands on: the VGA's refresh, 28322000 / 404100 Hz, as a fraction.
+  const frameRate = { numerator: 283220, denominator: 4041 };
+  const frameMoment = (n) => Math.floor((n * sampleRate * frameRate.denominator) / frameRate.numerator);
+  const firstFrameFrom = (sample) => Math.ceil((sample * frameRate.numerator) / (sampleRate * frameRate.denominator));
+  // A seek's seconds rounded up to a sample, as the program takes them.
+  const sampleOfSeconds = (seconds) => Math.max(0, Math.ceil(Number(seconds) * sampleRate - 1e-6));
+  // A sample as seconds that a seek takes back to the same sample: truncated to the nanosecond.
+  function secondsOfSample(sample) {
+    const ns = (BigInt(Math.max(0, Math.round(sample))) * 1000000000n) / BigInt(sampleRate);
+    return `${ns / 1000000000n}.${String(ns % 1000000000n).padStart(9, "0")}`.replace(/\.?0+$/, "");
+  }
 
   // The attribute colours of the latest frames drawn, frame number modulo their count: a screenshot can
   // be held against the colours of the frames that were up while it was taken.  Kept in place: a page
@@ -207,6 +239,7 @@
   const noteShownMs = 10000;
   function controlsStay() {
     return document.body.classList.contains("controls-below") || clock.paused || state.phase !== "show" ||
+      show.dragging ||
       !soundOffButton.hidden || performance.now() < overlay.noteUntil ||
       controls.contains(document.activeElement) && document.activeElement !== document.body;
   }
@@ -297,6 +330,7 @@
   control(fullscreenButton, () => toggleFullscreen());
   control(soundOffButton, () => unblockSound());
   control(againButton, () => playAgain());
+  control(copyButton, () => copyLink());
   volumeControl.addEventListener("input", () => {
     sound.volume = Number(volumeControl.value);
     sound.muted = false;
@@ -307,13 +341,37 @@
 
   // ---------------------------------------------------------------------------------------------
   // The keyboard, as video players have it: Escape and "]" end the show (in full screen the browser
-  // keeps Escape for itself), Space or K pause, M mutes, F is full screen; on the start screen Space,
-  // Enter or K start.  Every other key, and any with Ctrl, Alt or Meta, is the browser's.
+  // keeps Escape for itself), Space or K pause, M mutes, F is full screen; ← and → go back and forward
+  // 5 s, J and L 10 s, Page Up and Page Down to the previous and the next phase's start, 0 to 9 to that
+  // tenth of the music's first time through, "," and "." a frame back and forward while paused; on the
+  // start screen Space, Enter or K start.  Every other key, and any with Ctrl, Alt or Meta, is the
+  // browser's.  The moves repeat while their key is held.
   // ---------------------------------------------------------------------------------------------
   const endKeys = new Set(["Escape", "BracketRight"]);
+  const keyActions = new Map([
+    ["Space", { action: () => togglePause() }],
+    ["KeyK", { action: () => togglePause() }],
+    ["KeyM", { action: () => toggleMute() }],
+    ["KeyF", { action: () => toggleFullscreen() }],
+    ["ArrowLeft", { action: () => seekBy(-5), repeats: true, moves: true }],
+    ["ArrowRight", { action: () => seekBy(5), repeats: true, moves: true }],
+    ["KeyJ", { action: () => seekBy(-10), repeats: true, moves: true }],
+    ["KeyL", { action: () => seekBy(10), repeats: true, moves: true }],
+    ["PageUp", { action: () => seekPhase(-1), moves: true }],
+    ["PageDown", { action: () => seekPhase(1), moves: true }],
+    ["Comma", { action: () => stepFrame(-1), repeats: true, moves: true }],
+    ["Period", { action: () => stepFrame(1), repeats: true, moves: true }],
+  ]);
+  for (let digit = 0; digit <= 9; digit += 1) {
+    keyActions.set(`Digit${digit}`, { action: () => seekTenth(digit), moves: true });
+    keyActions.set(`Numpad${digit}`, { action: () => seekTenth(digit), moves: true });
+  }
   function onKey(event, down) {
     if (event.ctrlKey || event.altKey || event.metaKey) {
       return;
+    }
+    if (event.target === linkView) {
+      return;  // the link shown to be copied by hand takes its keys
     }
     const code = event.code;
     if (state.phase === "start") {
@@ -336,20 +394,15 @@
       }
       return;
     }
-    let action = null;
-    if (code === "Space" || code === "KeyK") {
-      action = togglePause;
-    } else if (code === "KeyM") {
-      action = toggleMute;
-    } else if (code === "KeyF") {
-      action = toggleFullscreen;
+    const key = keyActions.get(code);
+    if (key === undefined || (event.shiftKey && key.moves) || (event.target === volumeControl && key.moves)) {
+      return;
     }
-    if (action !== null) {
-      event.preventDefault();
-      if (down && !event.repeat) {
-        action();
-        showControls();
-      }
+    event.preventDefault();
+    // The moves are the show's: before its picture (the DOS console) there is nothing to move in.
+    if (down && (!event.repeat || key.repeats) && (!key.moves || state.phase === "show")) {
+      key.action();
+      showControls();
     }
   }
   document.addEventListener("keydown", (event) => onKey(event, true));
@@ -523,6 +576,8 @@
     paused: false,
     hiddenPause: false,  // paused because the tab was hidden, to play on when it is shown
     waiting: null,       // the program's next frame, held while paused
+    step: null,          // paused, a seek's frames are let through: "seeking" until its stream starts,
+                         // "drawing" until its first frame is up
   };
 
   function devicePlays() {
@@ -593,6 +648,10 @@
     keepAwake();
     showPlaying();
     showControls();
+    letFrameThrough();
+  }
+
+  function letFrameThrough() {
     if (clock.waiting !== null) {
       const resume = clock.waiting;
       clock.waiting = null;
@@ -691,11 +750,12 @@
       const slot = frames % recentKept;
       recent.frames[slot] = frames;
       recent.colours.set(new Uint32Array(memory, coloursPointer, 16), slot * 16);
-      const seconds = clock.heard / sampleRate;
-      if (Math.floor(seconds) !== Math.floor(state.shownSeconds)) {
-        timeView.textContent = formatTime(seconds);
+      if (clock.step === "drawing") {
+        clock.step = null;  // the moment a seek while paused went to is up: the show stands again
       }
-      state.shownSeconds = seconds;
+      if (!show.dragging) {
+        showTime(showSample());
+      }
     },
     nextFrame() {
       if (timing.firstFrame === 0) {
@@ -707,7 +767,7 @@
           resolve();
         };
         requestAnimationFrame(() => {
-          if (clock.paused) {
+          if (clock.paused && clock.step === null) {
             clock.waiting = resume;
           } else {
             resume();
@@ -729,7 +789,12 @@
     soundAvailable() {
       return true;
     },
-    soundStart() {
+    soundStart(showSample) {
+      show.streamStart = showSample;
+      show.pending = null;
+      if (clock.step === "seeking") {
+        clock.step = "drawing";
+      }
       clock.pushed = 0;
       clock.heard = 0;
       clock.following = false;
@@ -752,6 +817,214 @@
       return heardNow();
     },
   };
+
+  // ---------------------------------------------------------------------------------------------
+  // Moving in the show: every move is a seek (the program's _webSeek: the song from its start, caught
+  // up with to the moment, exactly as a run from the start shows it there).  The address follows
+  // (#t=SECONDS), so that it can be shared.  Paused, the show still goes to the moment and shows its
+  // first frame there, and stands again.
+  // ---------------------------------------------------------------------------------------------
+  function readPhases() {
+    const lines = state.module.UTF8ToString(state.module._webPhases()).trim().split("\n").slice(1);
+    return lines.map((line) => {
+      const [phase, seconds, position, name] = line.split("\t");
+      return { phase: Number(phase), seconds: Number(seconds), position, name };
+    });
+  }
+
+  // The show's sample heard now (as of the latest reading of the clock).
+  function showSample() {
+    return show.streamStart + clock.heard;
+  }
+
+  // Where a move counts from: the seek on its way, else the moment heard.
+  function movingFrom() {
+    return show.pending !== null ? show.pending : showSample();
+  }
+
+  function seekTo(text) {
+    history.replaceState(null, "", `#t=${text}`);
+    if (state.running && state.module !== null) {
+      show.pending = sampleOfSeconds(text);
+      if (clock.paused) {
+        clock.step = "seeking";
+        letFrameThrough();
+      }
+      state.module._webSeek(Number(text));
+    } else {
+      startAt = text;
+    }
+  }
+
+  function seekSample(sample) {
+    seekTo(secondsOfSample(Math.min(Math.max(0, sample), 86400 * sampleRate)));
+  }
+
+  function seekBy(seconds) {
+    seekSample(movingFrom() + seconds * sampleRate);
+  }
+
+  // The phase the show is in at a sample: the latest that begins at or before it.
+  function phaseAt(sample) {
+    let found = 0;
+    show.phases.forEach((phase, k) => {
+      if (phase.start <= sample) {
+        found = k;
+      }
+    });
+    return found;
+  }
+
+  function seekPhase(direction) {
+    const next = phaseAt(movingFrom()) + direction;
+    if (next >= 0 && next < show.phases.length) {
+      seekTo(show.phases[next].text);
+    } else if (next < 0) {
+      seekTo(show.phases[0].text);
+    }
+  }
+
+  function seekTenth(tenth) {
+    seekSample(Math.floor((show.firstPass * tenth) / 10));
+  }
+
+  // Paused, the frame before the moment or the next after it, at the frames a seek lands on.
+  function stepFrame(direction) {
+    if (!clock.paused) {
+      return;
+    }
+    const from = movingFrom();
+    seekSample(frameMoment(direction > 0 ? firstFrameFrom(from + 1) : Math.max(0, firstFrameFrom(from) - 1)));
+  }
+
+  // ---------------------------------------------------------------------------------------------
+  // The timeline: the nine phases across the music's first time through, each where it begins, with
+  // the show's position on them (at the end once the music goes round again in the last phase); a
+  // click or a drag seeks, a click within a few pixels of a phase's start to that start exactly.
+  // ---------------------------------------------------------------------------------------------
+  const snapPx = 8;
+  function buildTimeline() {
+    show.firstPass = Math.round(state.module._webFirstPassSeconds() * sampleRate);
+    show.phases = readPhases().map((phase) => {
+      const text = String(phase.seconds.toFixed(9)).replace(/\.?0+$/, "");
+      return { ...phase, text, start: sampleOfSeconds(text) };
+    });
+    phasesView.replaceChildren(...show.phases.map((phase, k) => {
+      const mark = document.createElement("span");
+      const end = k + 1 < show.phases.length ? show.phases[k + 1].start : show.firstPass;
+      mark.className = "phase";
+      mark.dataset.phase = String(phase.phase);
+      mark.style.left = `${(100 * phase.start) / show.firstPass}%`;
+      mark.style.width = `${(100 * (end - phase.start)) / show.firstPass}%`;
+      mark.textContent = phase.name;
+      mark.title = `${phase.phase}. ${phase.name}, from ${formatTime(phase.seconds)}`;
+      return mark;
+    }));
+    timeline.setAttribute("aria-valuemax", String(Math.floor(show.firstPass / sampleRate)));
+    timeline.hidden = false;
+  }
+
+  function showTime(sample) {
+    const seconds = sample / sampleRate;
+    if (Math.floor(seconds) !== Math.floor(state.shownSeconds)) {
+      timeView.textContent = formatTime(seconds);
+      if (show.phases !== null) {
+        const phase = show.phases[phaseAt(sample)];
+        timeline.setAttribute("aria-valuenow", String(Math.floor(seconds)));
+        timeline.setAttribute("aria-valuetext", `${formatTime(seconds)}, ${phase.name}`);
+      }
+    }
+    state.shownSeconds = seconds;
+    if (show.firstPass > 0) {
+      const at = `${Math.min(100, (100 * sample) / show.firstPass)}%`;
+      playedView.style.width = at;
+      positionView.style.left = at;
+    }
+  }
+
+  // The show's sample under the pointer, at a phase's start when it is that close to it.
+  function timelineSample(event) {
+    const box = phasesView.getBoundingClientRect();
+    const x = Math.min(Math.max(event.clientX - box.left, 0), box.width);
+    for (const phase of show.phases) {
+      if (Math.abs(x - (phase.start / show.firstPass) * box.width) <= snapPx) {
+        return phase.start;
+      }
+    }
+    return Math.round((x / box.width) * show.firstPass);
+  }
+
+  timeline.addEventListener("pointerdown", (event) => {
+    if (show.phases === null || state.phase !== "show" || event.button !== 0) {
+      return;
+    }
+    event.preventDefault();
+    timeline.setPointerCapture(event.pointerId);
+    show.dragging = true;
+    showTime(timelineSample(event));
+  });
+  timeline.addEventListener("pointermove", (event) => {
+    if (show.dragging) {
+      showTime(timelineSample(event));
+      showControls();
+    }
+  });
+  const endDrag = (event, seeks) => {
+    if (!show.dragging) {
+      return;
+    }
+    show.dragging = false;
+    timeline.blur();
+    if (seeks) {
+      const sample = timelineSample(event);
+      const phase = show.phases.find((p) => p.start === sample);
+      if (phase !== undefined) {
+        seekTo(phase.text);
+      } else {
+        seekSample(sample);
+      }
+    } else {
+      showTime(showSample());
+    }
+  };
+  timeline.addEventListener("pointerup", (event) => endDrag(event, true));
+  timeline.addEventListener("pointercancel", (event) => endDrag(event, false));
+
+  // ---------------------------------------------------------------------------------------------
+  // A link to this moment: the page's address with #t=SECONDS (to the millisecond, truncated: it
+  // lands on the frame shown) on the clipboard, or, where the page may not write there (a page that
+  // is not a secure context has no navigator.clipboard), shown selected to be copied by hand.
+  // ---------------------------------------------------------------------------------------------
+  const copiedShownMs = 2000;
+  function momentLink() {
+    const ms = Math.floor((movingFrom() * 1000) / sampleRate);
+    const seconds = `${Math.floor(ms / 1000)}.${String(ms % 1000).padStart(3, "0")}`.replace(/\.?0+$/, "");
+    const address = new URL(location.href);
+    address.hash = `t=${seconds}`;
+    return address.href;
+  }
+  function showLinkByHand(link) {
+    linkView.value = link;
+    linkFallback.hidden = false;
+    linkView.focus();
+    linkView.select();
+  }
+  function copyLink() {
+    const link = momentLink();
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(link).then(() => {
+        copiedView.hidden = false;
+        setTimeout(() => {
+          copiedView.hidden = true;
+        }, copiedShownMs);
+      }, () => showLinkByHand(link));
+    } else {
+      showLinkByHand(link);
+    }
+  }
+  linkView.addEventListener("blur", () => {
+    linkFallback.hidden = true;
+  });
 
   // ---------------------------------------------------------------------------------------------
   // Start: the gesture opens the sound, then the program's main() runs.  The start control is there
@@ -892,6 +1165,7 @@
       loadingBar.hidden = true;
       beginButton.disabled = false;
       beginButton.textContent = "click, or press Space, to start";
+      buildTimeline();
       if (state.phase === "start") {
         beginButton.focus();
       }
@@ -923,12 +1197,10 @@
       if (state.module === null) {
         return null;
       }
-      const lines = state.module.UTF8ToString(state.module._webPhases()).trim().split("\n").slice(1);
-      return lines.map((line) => {
-        const [phase, seconds, position, name] = line.split("\t");
-        return { phase: Number(phase), seconds: Number(seconds), position, name };
-      });
+      return readPhases();
     },
+    // Seconds of the music's first time through (the song's orders once each); null until ready.
+    firstPass: () => (state.module === null ? null : state.module._webFirstPassSeconds()),
     // The show from `seconds` on, exactly as a run from the start shows it there: before the start it
     // is where the start goes; afterwards the program jumps there at its next frame.  The address
     // follows (#t=SECONDS), so that it can be shared.
@@ -937,15 +1209,10 @@
       if (!wellFormedSeconds(text)) {
         throw new RangeError(`kradulf6.seek takes seconds of the show from 0 to 86400, not ${text}`);
       }
-      history.replaceState(null, "", `#t=${text}`);
-      if (state.running && state.module !== null) {
-        state.module._webSeek(Number(text));
-      } else {
-        startAt = text;
-      }
+      seekTo(text);
     },
     // The phase, the music position heard and the frames shown as of the latest frame, the show's
-    // time (s, the stream sample heard), whether it is paused, whether its sound is heard, and whether
+    // time (s, the moment the stream started at plus what was heard of it), whether it is paused, whether its sound is heard, and whether
     // the program is loaded and can start.
     status() {
       return {
@@ -953,7 +1220,7 @@
         order: state.position >> 8,
         row: state.position & 255,
         frames: state.frames,
-        time: clock.heard / sampleRate,
+        time: showSample() / sampleRate,
         paused: clock.paused,
         soundOn: devicePlays() && state.running && !sound.muted && sound.volume > 0,
         ready: state.ready,
@@ -1001,6 +1268,7 @@
   };
 
   state.shownSeconds = -1;
+  timeline.hidden = true;
   showPhase("start");
   showPlaying();
   showSound();
