@@ -1,10 +1,12 @@
-"""web_browser.py — the web page in headless Chromium, for its tests (web_page_test.py), its benchmark
-(bench/web_bench.py) and its picture (scripts/web-screenshot.py): a local server for the site,
-Debian's chromium driven through chromium-driver and python3-selenium, and the page's status read."""
+"""web_browser.py — the web page in headless Chromium, for its tests (web_page_test.py, web_player_test.py,
+web_seek_test.py), its benchmark (bench/web_bench.py) and its picture (scripts/web-screenshot.py): a local
+server for the site, Debian's chromium driven through chromium-driver and python3-selenium, the page's
+status read, and the tests' checks."""
 
 import functools
 import http.server
 import os
+import sys
 import tempfile
 import threading
 import time
@@ -59,3 +61,28 @@ def await_status(driver, predicate, seconds, poll=0.05):
             return s
         time.sleep(poll)
     return None
+
+
+# The tests' checks: one line each, "ok: …" or "FAILED: …" and the end of the test (status 1); a test
+# that cannot run here ends with SKIP, which ctest counts as skipped.
+SKIP = 77
+
+
+def skip(reason):
+    print(f"SKIPPED: {reason}")
+    sys.exit(SKIP)
+
+
+def check(condition, what):
+    if not condition:
+        print(f"FAILED: {what}")
+        sys.exit(1)
+    print(f"ok: {what}")
+
+
+def wait_for(driver, predicate, seconds, what):
+    """The page's status once PREDICATE holds of it; the test fails when SECONDS pass first."""
+    s = await_status(driver, predicate, seconds)
+    if s is None:
+        check(False, f"{what} within {seconds} s (status now {status(driver)})")
+    return s

@@ -23,28 +23,8 @@ import sys
 import tempfile
 import time
 
-from web_browser import await_status, browser, serve, status
+from web_browser import browser, check, serve, skip, status, wait_for
 
-SKIP = 77
-
-
-def skip(reason):
-    print(f"SKIPPED: {reason}")
-    sys.exit(SKIP)
-
-
-def check(condition, what):
-    if not condition:
-        print(f"FAILED: {what}")
-        sys.exit(1)
-    print(f"ok: {what}")
-
-
-def wait_for(driver, predicate, seconds, what):
-    s = await_status(driver, predicate, seconds)
-    if s is None:
-        check(False, f"{what} within {seconds} s (status now {status(driver)})")
-    return s
 
 
 def console_text(driver):

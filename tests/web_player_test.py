@@ -44,29 +44,9 @@ import threading
 import time
 import wave
 
-from web_browser import QuietHandler, await_status, browser, serve, status
+from web_browser import QuietHandler, browser, check, serve, skip, status, wait_for
 
-SKIP = 77
 RATE = 44100
-
-
-def skip(reason):
-    print(f"SKIPPED: {reason}")
-    sys.exit(SKIP)
-
-
-def check(condition, what):
-    if not condition:
-        print(f"FAILED: {what}")
-        sys.exit(1)
-    print(f"ok: {what}")
-
-
-def wait_for(driver, predicate, seconds, what):
-    s = await_status(driver, predicate, seconds)
-    if s is None:
-        check(False, f"{what} within {seconds} s (status now {status(driver)})")
-    return s
 
 
 def script(driver, code, *arguments):

@@ -12,16 +12,8 @@ import shutil
 import sys
 import time
 
-from web_browser import await_status, browser, serve, status
+from web_browser import SKIP, await_status, browser, check, serve, status
 
-SKIP = 77
-
-
-def check(condition, what):
-    if not condition:
-        print(f"FAILED: {what}")
-        sys.exit(1)
-    print(f"ok: {what}")
 
 
 def main():
