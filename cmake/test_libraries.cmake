@@ -4,8 +4,8 @@
 # where its libraries are found, and configure names in one line what it left out and the Debian
 # packages that bring it.  KRADULF6_TESTS and KRADULF6_BENCH ON stop configure where one is missing.
 # The Windows build's tests compile GoogleTest from Debian's source (tests/windows.cmake) and need
-# neither MPFR nor libpng; it has no benchmarks.
-list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+# neither MPFR nor libpng; it has no benchmarks.  The same line names the window and the sound device
+# where SDL2's headers are missing (CMakeLists.txt finds them); the tests, which run both, need them too.
 if(NOT EMSCRIPTEN AND NOT WIN32)
   find_package(PNG)
   find_package(MPFR)
@@ -21,6 +21,7 @@ set(kradulf6_debian_MPFR libmpfr-dev)
 set(kradulf6_debian_GTest libgtest-dev)
 set(kradulf6_debian_benchmark libbenchmark-dev)
 set(kradulf6_debian_GTestSource googletest)
+set(kradulf6_debian_SDL2 libsdl2-dev)
 set(KRADULF6_LEFT_OUT "")
 # kradulf6_wanted(VARIABLE OPTION WHAT PACKAGE...): sets VARIABLE to whether WHAT is built.  OPTION (or ""
 # for a part built whenever it can be) is AUTO, ON or OFF; a part that misses a package is named, with
@@ -66,10 +67,13 @@ elseif(WIN32)
   kradulf6_wanted(KRADULF6_BUILD_TESTS KRADULF6_TESTS "the tests" GTestSource)
   set(KRADULF6_BUILD_BENCH OFF)
 else()
-  kradulf6_wanted(KRADULF6_BUILD_TESTS KRADULF6_TESTS "the tests" GTest MPFR PNG)
+  kradulf6_wanted(KRADULF6_BUILD_TESTS KRADULF6_TESTS "the tests" GTest MPFR PNG SDL2)
   kradulf6_wanted(KRADULF6_BUILD_BENCH KRADULF6_BENCH "the benchmarks" benchmark MPFR PNG)
   kradulf6_wanted(KRADULF6_MPFR_TOOLS "" "tools/soft_tables and tools/reduction_cases" MPFR)
   kradulf6_wanted(KRADULF6_PNG_TOOLS "" "tools/pictures and tools/terminal_frame" PNG)
+  if(NOT SDL2_FOUND)
+    list(APPEND KRADULF6_LEFT_OUT "the window and the sound device (${kradulf6_debian_SDL2})")
+  endif()
 endif()
 if(KRADULF6_LEFT_OUT)
   list(JOIN KRADULF6_LEFT_OUT ", " left)

@@ -16,7 +16,8 @@ for option in "$@"; do
 done
 
 # The program's own: libxmp plays the soundtrack, zlib writes the recorder's PNG frames, and SDL2's headers
-# build the window (the program loads the library itself when a window is asked for).
+# build the window and the sound device (the program loads the library itself when it needs one; a build
+# without the headers leaves both out).
 packages=(g++ cmake make pkg-config libxmp-dev libsdl2-dev zlib1g-dev)
 if $tests; then
   # groff-base, man-db, desktop-file-utils: the manual page and desktop entry checks;

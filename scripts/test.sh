@@ -8,21 +8,28 @@
 # build (cross-compiled, run under qemu-user), whose suite runs but for the live backends and whose
 # recording and textures must equal the x87 build's too; the Windows program (MinGW-w64, under Wine),
 # whose recordings must equal it as well; then each fuzz target for a few seconds.  First a plain build
-# as a user makes it, with only the program's libraries (the test libraries hidden).
+# as a user makes it, with only the program's libraries (the test libraries and SDL2's headers hidden).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
 jobs=$(nproc)
-echo "== a plain build with GoogleTest, Google Benchmark, MPFR and libpng hidden, recording one frame"
+echo "== a plain build with GoogleTest, Google Benchmark, MPFR, libpng and SDL2 hidden, recording one frame"
 plain=$(mktemp -d)
 cmake -S . -B build-plain -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
-  -DCMAKE_DISABLE_FIND_PACKAGE_MPFR=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON >"$plain/configure.log"
-grep "kradulf6 leaves out the tests" "$plain/configure.log" ||
+  -DCMAKE_DISABLE_FIND_PACKAGE_MPFR=ON -DCMAKE_DISABLE_FIND_PACKAGE_PNG=ON -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON \
+  >"$plain/configure.log"
+grep "kradulf6 leaves out the tests.*, the window and the sound device (libsdl2-dev):" "$plain/configure.log" ||
   { echo "the plain build's configure did not say what it left out" >&2; exit 1; }
 cmake --build build-plain -j "$jobs" >/dev/null
 (cd "$plain" && "$OLDPWD/build-plain/kradulf6" --record frames --fps 1 --seconds 1 >/dev/null)
 [[ -s $plain/frames/frame-00000.png && $(wc -l <"$plain/frames/frames.tsv") == 2 ]] ||
   { echo "the plain build's program did not record its frame" >&2; exit 1; }
+# Without SDL2's headers the window's record is there and refuses --window in one line.
+status=0
+build-plain/kradulf6 --window >"$plain/window.out" 2>"$plain/window.err" </dev/null || status=$?
+[[ $status == 2 && ! -s $plain/window.out && $(wc -l <"$plain/window.err") == 1 ]] &&
+  grep -q "^kradulf6: --window .*libsdl2-dev" "$plain/window.err" ||
+  { echo "the plain build did not refuse --window in one line with status 2: $(cat "$plain/window.err")" >&2; exit 1; }
 rm -rf "$plain"
 # Warnings are errors, and the tests are built or configure stops (a missing library does not leave them out).
 checked=(-DKRADULF6_WERROR=ON -DKRADULF6_TESTS=ON)

@@ -1,5 +1,6 @@
 // window_hooks.h — what the build picks for the window's record (window_backend.cpp): window.cpp where
-// the program has SDL2, window_unavailable.cpp where it has none (the web build).
+// the program has SDL2, window_unavailable.cpp where it has none (the web build, a build without SDL2's
+// headers).
 #pragma once
 
 #include <string>
