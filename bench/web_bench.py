@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""web_bench.py [SITE] [--seconds S] [--throttle N] — how fast the web page plays, in headless Chromium.
+"""web_bench.py [SITE] [--seconds S] [--throttle N] [--seek T] — how fast the web page plays, in headless Chromium.
 
 Serves the site that scripts/web.sh made (default build-web/) on 127.0.0.1, opens it in Debian's chromium
 as the page tests do (tests/web_page_test.py: chromium-driver, python3-selenium, sound allowed without a
@@ -16,7 +16,8 @@ click), presses a key once the page has loaded, as a person would, and prints:
   - the bytes the page loaded, uncompressed: every file the browser fetched, as it reports them, and the
     site's files on disk (the page, its script and style, the audio worklet, kradulf6.js, kradulf6.wasm).
 With --throttle N Chromium runs the page's thread N times slower (its DevTools CPU throttling; 6 is its
-low-end phone).  Run it by hand (the README gives the figures); it takes about S + 40 seconds.
+low-end phone).  With --seek T the page jumps to T seconds of show once the show has begun
+(kradulf6.seek), and the S seconds are measured from there: how it plays on after a seek.  Run it by hand (the README gives the figures); it takes about S + 40 seconds.
 """
 
 import argparse
@@ -52,6 +53,7 @@ def main():
     parser.add_argument("site", nargs="?", default="build-web")
     parser.add_argument("--seconds", type=float, default=60)
     parser.add_argument("--throttle", type=float, default=1)
+    parser.add_argument("--seek", type=float, default=None)
     args = parser.parse_args()
     if not os.path.exists(os.path.join(args.site, "kradulf6.wasm")):
         sys.exit(f"web_bench: no web build in {args.site} (scripts/web.sh --out {args.site} makes it)")
@@ -79,7 +81,11 @@ def main():
         first = driver.execute_script("return window.kradulf6.timing().startToFirstFrame")
         hold = driver.execute_script("return window.kradulf6.timing().startUpHold")
 
-        wait_for(driver, lambda s: s["order"] >= SCENES_ORDER, 60, f"music order {SCENES_ORDER}")
+        if args.seek is None:
+            wait_for(driver, lambda s: s["order"] >= SCENES_ORDER, 60, f"music order {SCENES_ORDER}")
+        else:
+            driver.execute_script("window.kradulf6.seek(arguments[0])", f"{args.seek:g}")
+            wait_for(driver, lambda s: s["time"] >= args.seek, 30, f"the show at {args.seek:g} s")
         # The animation frames the browser offers from here on, and those that came with no new frame of
         # the program's since the one before.
         timed = driver.execute_script(
