@@ -735,12 +735,15 @@ HANDED_HASHES = """
   const origin = realNow();
   performance.now = () => origin + (realNow() - origin) * 8;
   const second = 44100 * 4;
-  const handed = window.handed = { bytes: new Uint8Array(second), filled: 0, seconds: 0, hashes: [], on: true };
+  // `waiting`: what comes before the next start is the stream before it (a seek's old stream, handed over
+  // until the program takes the seek at its next frame), not counted.
+  const handed = window.handed = { bytes: new Uint8Array(second), filled: 0, seconds: 0, hashes: [], on: true,
+                                   waiting: true };
   const post = MessagePort.prototype.postMessage;
   MessagePort.prototype.postMessage = function (word, ...rest) {
     if (handed.on && word && word.start) {
-      handed.filled = 0; handed.seconds = 0; handed.hashes = [];
-    } else if (handed.on && word && word.samples) {
+      handed.filled = 0; handed.seconds = 0; handed.hashes = []; handed.waiting = false;
+    } else if (handed.on && !handed.waiting && word && word.samples) {
       let bytes = new Uint8Array(word.samples.buffer, word.samples.byteOffset, word.samples.byteLength);
       while (bytes.length > 0) {
         const n = Math.min(bytes.length, second - handed.filled);
@@ -833,8 +836,9 @@ def check_exact(site, native, selenium, shots):
                   f"the JavaScript heap stays flat ({first[0]} bytes, then {[r[0] for r in readings]}) and the "
                   f"WebAssembly memory too ({first[1]} bytes, then {[r[1] for r in readings]})")
             for what, moment in moves[:1]:
-                script(driver, "window.handed.on = true; window.handed.bytes = new Uint8Array(44100 * 4);"
-                               "window.kradulf6.seek(arguments[0])", moment)
+                # Nothing counts until the new stream starts: the hashes of the stream before it are gone.
+                script(driver, "Object.assign(window.handed, {on: true, bytes: new Uint8Array(44100 * 4), filled: 0,"
+                               " seconds: 0, hashes: [], waiting: true}); window.kradulf6.seek(arguments[0])", moment)
                 differ = [i for i, h in enumerate(handed_hashes(driver, moved, what)) if h != expected_moved[moment][i]]
                 check(not differ, f"{what} to {moment} s: the stream handed over from there is the native recorder's "
                       f"audio.wav from that moment for {moved} s, byte for byte (seconds that differ: {differ})")
