@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "base/base.h"
 #include "base/row_threads.h"
@@ -169,7 +170,7 @@ void forEachRowBand(void (*rowBand)(const void*, uint32_t, uint32_t), const void
     for (uint32_t spin = 1; w.bandsDone.load() != bandCount; ++spin) {
         spinPause();
         if (spin % 1024 == 0) {
-            yieldProcessor();
+            std::this_thread::yield();
         }
     }
 }
