@@ -54,7 +54,7 @@ struct RowWorkers {
     std::atomic<uint32_t> bandsDone{0};
     std::atomic<bool> stopping{false};
     std::atomic<uint32_t> sleepers{0};
-    std::atomic<uint32_t> wakeCount{0};  // the futex word: moves on with every job and at the stop
+    std::atomic<uint32_t> wakeCount{0};  // the sleep word: moves on with every job and at the stop
     // The job being run: written before its claim word is published, left alone until all its bands
     // are done.
     void (*rowBand)(const void*, uint32_t, uint32_t) = nullptr;
