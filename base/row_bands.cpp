@@ -21,6 +21,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "base/base.h"
 #include "base/row_threads.h"
@@ -53,7 +54,7 @@ struct RowWorkers {
     std::atomic<uint32_t> bandsDone{0};
     std::atomic<bool> stopping{false};
     std::atomic<uint32_t> sleepers{0};
-    std::atomic<uint32_t> wakeCount{0};  // the futex word: moves on with every job and at the stop
+    std::atomic<uint32_t> wakeCount{0};  // the sleep word: moves on with every job and at the stop
     // The job being run: written before its claim word is published, left alone until all its bands
     // are done.
     void (*rowBand)(const void*, uint32_t, uint32_t) = nullptr;
@@ -169,7 +170,7 @@ void forEachRowBand(void (*rowBand)(const void*, uint32_t, uint32_t), const void
     for (uint32_t spin = 1; w.bandsDone.load() != bandCount; ++spin) {
         spinPause();
         if (spin % 1024 == 0) {
-            yieldProcessor();
+            std::this_thread::yield();
         }
     }
 }

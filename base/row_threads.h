@@ -1,5 +1,5 @@
 // row_threads.h — what the worker bands (row_bands.cpp) need of the operating system beyond threads:
-// a sleep on a word and the wake of its sleepers, the CPUs the process may run on, and a yield
+// a sleep on a word and the wake of its sleepers, and the CPUs the process may run on
 // (row_threads_linux.cpp, row_threads_windows.cpp).
 #pragma once
 
@@ -16,6 +16,3 @@ void wakeSleepers(std::atomic<uint32_t>& word);
 
 // The CPUs the process may run on (its affinity, not the machine's count), at least 1.
 unsigned usableCpus();
-
-// Gives the CPU to another thread that is ready.
-void yieldProcessor();

@@ -29,8 +29,3 @@ unsigned usableCpus()
     }
     return std::max(1u, std::thread::hardware_concurrency());  // more CPUs than a cpu_set_t holds
 }
-
-void yieldProcessor()
-{
-    sched_yield();
-}

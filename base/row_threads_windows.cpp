@@ -25,8 +25,3 @@ unsigned usableCpus()
     }
     return 1;
 }
-
-void yieldProcessor()
-{
-    SwitchToThread();
-}
