@@ -139,13 +139,19 @@ struct Show {
         }
         const size_t pictureAt = received.find(enterPicture);
         if (pictureAt != std::string::npos) {
-            for (size_t at = received.find(frameStart, std::max(counted, pictureAt)); at != std::string::npos;
-                 at = received.find(frameStart, at + 1)) {
-                frames.push_back(now);
-                counted = at + 1;
-            }
+            noteFrames(pictureAt, now);
         }
         return true;
+    }
+    // Notes that the frames begun since the last call, after the picture came up at `pictureAt`, came
+    // `now`.
+    void noteFrames(size_t pictureAt, Clock::time_point now)
+    {
+        for (size_t at = received.find(frameStart, std::max(counted, pictureAt)); at != std::string::npos;
+             at = received.find(frameStart, at + 1)) {
+            frames.push_back(now);
+            counted = at + 1;
+        }
     }
     // Frames a second between `from` and `to` seconds after the first frame.
     double rate(double from, double to) const

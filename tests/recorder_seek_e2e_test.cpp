@@ -57,19 +57,19 @@ class StartedAtAMoment : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        at60 = record(fps60, 100).release();
-        at5 = record(fps5, 400).release();
-        atNative = record(native, 60).release();
+        at60 = record(fps60, 100);
+        at5 = record(fps5, 400);
+        atNative = record(native, 60);
     }
     static void TearDownTestSuite()
     {
-        delete at60;
-        delete at5;
-        delete atNative;
+        at60.reset();
+        at5.reset();
+        atNative.reset();
     }
-    static inline FullRecording* at60 = nullptr;  // the nine phases, the wrap and the second time round
-    static inline FullRecording* at5 = nullptr;   // on to the tenth time round the loop
-    static inline FullRecording* atNative = nullptr;
+    static inline std::unique_ptr<FullRecording> at60;  // the nine phases, the wrap and the second time round
+    static inline std::unique_ptr<FullRecording> at5;   // on to the tenth time round the loop
+    static inline std::unique_ptr<FullRecording> atNative;
 };
 
 struct Case {

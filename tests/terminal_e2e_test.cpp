@@ -404,10 +404,6 @@ TEST_P(PaletteReset, TheTerminalsOwnColoursComeBack)
 
 INSTANTIATE_TEST_SUITE_P(Ways, PaletteReset, testing::Values("Escape", "SEGV"));
 
-}  // namespace
-
-namespace {
-
 // Started at a moment, the terminal shows the show from there: at order 10 the light spheres in their
 // green shades (green above blue in every shade), at order 2 the second title in the titles' shades
 // (blue never below green).  Silent, on the same clock.

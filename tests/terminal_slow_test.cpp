@@ -158,13 +158,9 @@ struct PacingCase {
     int dropEvery;
 };
 
-struct PacedShow {
+// A show whose answers come `how.lateMs` late.
+struct PacedShow : Show {
     PacingCase how;
-    TempDir dir;
-    int master = -1;
-    pid_t child = -1;
-    Answerer terminal;
-    std::string received;
     struct Due {
         Clock::time_point at;
         std::string answers;
@@ -181,24 +177,10 @@ struct PacedShow {
     size_t probesScanned = 0;
     size_t probes = 0;
     size_t requestsQueuedAtEscape = 0;
-    std::vector<Clock::time_point> frames;  // when each frame came, after the picture
-    size_t framesCounted = 0;
     bool escaped = false;
     bool ended = false;
 
-    explicit PacedShow(const PacingCase& c) : how(c)
-    {
-        terminal.dropEvery = c.dropEvery;
-        child = startOnTerminal(dir, "--color", "palette", master);
-    }
-    ~PacedShow()
-    {
-        if (child > 0) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
-        close(master);
-    }
+    explicit PacedShow(const PacingCase& c) : Show(c.dropEvery), how(c) {}
     size_t framesOwed() const
     {
         size_t n = lost.size();
@@ -208,7 +190,7 @@ struct PacedShow {
         return n;
     }
     bool inPicture() const { return pictureAt != std::string::npos && leftAt == std::string::npos; }
-    // Reads what has come, then sends the answers that are due.
+    // Reads what has come, then sends the answers that are due (hiding Show::pump, which answers at once).
     void pump(const Clock::time_point now)
     {
         if (ended) {
@@ -229,11 +211,7 @@ struct PacedShow {
                 probesScanned = at + 1;
             }
             probesScanned = std::max(probesScanned, end > 2 ? end - 2 : 0);
-            for (size_t at = received.find(frameStart, std::max(framesCounted, pictureAt)); at != std::string::npos;
-                 at = received.find(frameStart, at + 1)) {
-                frames.push_back(now);
-                framesCounted = at + 1;
-            }
+            noteFrames(pictureAt, now);
             if (leftAt != std::string::npos) {
                 leftSeen = now;
                 owedAtLeave = framesOwed();
@@ -265,16 +243,6 @@ struct PacedShow {
     double secondsSinceTheFirstFrame(const Clock::time_point t) const
     {
         return frames.empty() ? 0 : std::chrono::duration<double>(t - frames.front()).count();
-    }
-    // Frames a second between `from` and `to` seconds after the first frame.
-    double rate(double from, double to) const
-    {
-        size_t n = 0;
-        for (const Clock::time_point t : frames) {
-            const double at = secondsSinceTheFirstFrame(t);
-            n += at >= from && at < to ? 1 : 0;
-        }
-        return static_cast<double>(n) / (to - from);
     }
 };
 

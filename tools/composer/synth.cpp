@@ -379,33 +379,62 @@ Sample bassAt(const char* name, int note)
     return s;
 }
 
-// Chord: a triad with the octave above (just intervals, so every voice makes whole cycles in the loop),
-// each voice three sawtooths one cycle apart in a loop of 120 cycles of the root (a 14-cent chorus),
-// 32 samples a root cycle at G-4.  `thirdCycles` is 150 for major (4:5:6:8 as 120:150:180:240), 144 for
-// minor (10:12:15:20 as 120:144:180:240).
-Sample chord(const char* name, uint8_t baseNote, int thirdCycles)
+// A triad with the octave above (just intervals, so every voice makes whole cycles in the loop), each
+// voice three sawtooths one cycle apart in a loop of 120 cycles of the root (a 14-cent chorus),
+// `period` samples a root cycle at G-4.  `thirdCycles` is 150 for major (4:5:6:8 as 120:150:180:240),
+// 144 for minor (10:12:15:20 as 120:144:180:240).  The three sawtooths of voice v start `spread` and
+// twice that of a cycle apart, offset by `stagger` times v; `gain` rolls off their harmonics.
+template <class Gain>
+Sample justChord(const char* name, uint8_t baseNote, int thirdCycles, int period, const std::array<double, 4>& levels,
+                 double spread, double stagger, Gain gain)
 {
-    constexpr int period = 32;
     constexpr int rootCycles = 120;
-    constexpr int loop = period * rootCycles;
+    const int loop = period * rootCycles;
     Sample s = makeSample(name, noteFrequency(56) * period, baseNote);
     const std::array<int, 4> voices = {rootCycles, thirdCycles, 180, 240};
-    const std::array<double, 4> levels = {1.0, 0.8, 0.85, 0.55};
-    std::vector<double> wave(loop);
+    std::vector<double> wave(static_cast<size_t>(loop));
     for (int i = 0; i < loop; ++i) {
         double sum = 0.0;
         for (size_t v = 0; v < voices.size(); ++v) {
             const int harmonics = loop / 2 / (voices[v] + 1) - 1;  // below half the rate
             for (int d = -1; d <= 1; ++d) {
-                const double p = static_cast<double>(i) * (voices[v] + d) / loop + 0.37 * (d + 1) + 0.11 * static_cast<double>(v);
-                sum += levels[v] * saw(p, harmonics, [](int h) { return 1.0 / (1.0 + 0.04 * h); });
+                const double p = static_cast<double>(i) * (voices[v] + d) / loop + spread * (d + 1) + stagger * static_cast<double>(v);
+                sum += levels[v] * saw(p, harmonics, gain);
             }
         }
         wave[static_cast<size_t>(i)] = sum;
     }
     s.data = quantise(wave, 120.0);
     s.loopStart = 0;
-    s.loopLength = loop;
+    s.loopLength = static_cast<uint32_t>(loop);
+    return s;
+}
+
+// Chord: the triad bright, 32 samples a root cycle.
+Sample chord(const char* name, uint8_t baseNote, int thirdCycles)
+{
+    return justChord(name, baseNote, thirdCycles, 32, {1.0, 0.8, 0.85, 0.55}, 0.37, 0.11,
+                     [](int h) { return 1.0 / (1.0 + 0.04 * h); });
+}
+
+// A struck sound at C-5, 32 samples a cycle: voice(p, t) at cycle p and time t for `strikeCycles`
+// cycles, then `loopCycles` cycles of the settled tone (t held where the loop starts), looped.
+template <class Voice>
+Sample struck(const char* name, int strikeCycles, int loopCycles, Voice voice)
+{
+    constexpr int period = 32;
+    const double f = noteFrequency(61);
+    Sample s = makeSample(name, f * period, 61);
+    std::vector<double> wave(static_cast<size_t>(period * (strikeCycles + loopCycles)));
+    for (size_t i = 0; i < wave.size(); ++i) {
+        const double p = static_cast<double>(i) / period;
+        const double t = p < strikeCycles ? p / f : strikeCycles / f;  // held at the loop
+        wave[i] = voice(p, t);
+    }
+    fadeHead(wave, 3);
+    s.data = quantise(wave, 120.0);
+    s.loopStart = static_cast<uint32_t>(period * strikeCycles);
+    s.loopLength = static_cast<uint32_t>(period * loopCycles);
     return s;
 }
 
@@ -416,26 +445,13 @@ Sample chord(const char* name, uint8_t baseNote, int thirdCycles)
 // do, but libxmp now and then steps the wave where so short a loop wraps at the end of a tick.
 Sample bell()
 {
-    constexpr int period = 32;
-    constexpr int strikeCycles = 48;
-    constexpr int loopCycles = 16;
-    const double f = noteFrequency(61);
-    Sample s = makeSample("bell", f * period, 61);
-    std::vector<double> wave(static_cast<size_t>(period * (strikeCycles + loopCycles)));
-    for (size_t i = 0; i < wave.size(); ++i) {
-        const double p = static_cast<double>(i) / period;
-        const double t = p < strikeCycles ? p / f : strikeCycles / f;
+    return struck("bell", 48, 16, [](double p, double t) {
         const double index = 0.5 + 2.1 * exponential(-t / 0.02);
         const double body = sine(twoPi * p + index * sine(twoPi * p));
         const double shimmer = 0.3 * sine(twoPi * 2.0 * p + 0.8 * index * sine(twoPi * p));
         const double tine = 0.3 * sine(twoPi * 7.0 * p) * exponential(-t / 0.01);
-        wave[i] = body + shimmer + tine;
-    }
-    fadeHead(wave, 3);
-    s.data = quantise(wave, 120.0);
-    s.loopStart = static_cast<uint32_t>(period * strikeCycles);
-    s.loopLength = period * loopCycles;
-    return s;
+        return body + shimmer + tine;
+    });
 }
 
 // Lead: a pulse whose width sweeps 15..85 % once round a loop of 128 cycles (32 samples each), the
@@ -458,33 +474,13 @@ Sample lead()
     return s;
 }
 
-// Pad: the chord's voices again (just intervals, three voices a cycle apart round the loop), but soft:
-// each voice a sawtooth rolled off with the square of its harmonic, 16 samples a root cycle at G-4, so
-// that an octave below, where the breakdown plays it, nothing of it lies above 2 kHz.
+// Pad: the chord's voices again, but soft: each voice a sawtooth rolled off with the square of its
+// harmonic, 16 samples a root cycle, so that an octave below, where the breakdown plays it, nothing of it
+// lies above 2 kHz.
 Sample pad(const char* name, uint8_t baseNote, int thirdCycles)
 {
-    constexpr int period = 16;
-    constexpr int rootCycles = 120;
-    constexpr int loop = period * rootCycles;
-    Sample s = makeSample(name, noteFrequency(56) * period, baseNote);
-    const std::array<int, 4> voices = {rootCycles, thirdCycles, 180, 240};
-    const std::array<double, 4> levels = {1.0, 0.7, 0.8, 0.4};
-    std::vector<double> wave(loop);
-    for (int i = 0; i < loop; ++i) {
-        double sum = 0.0;
-        for (size_t v = 0; v < voices.size(); ++v) {
-            const int harmonics = loop / 2 / (voices[v] + 1) - 1;
-            for (int d = -1; d <= 1; ++d) {
-                const double p = static_cast<double>(i) * (voices[v] + d) / loop + 0.29 * (d + 1) + 0.17 * static_cast<double>(v);
-                sum += levels[v] * saw(p, harmonics, [](int h) { return 1.0 / (1.0 + 0.5 * h * h); });
-            }
-        }
-        wave[static_cast<size_t>(i)] = sum;
-    }
-    s.data = quantise(wave, 120.0);
-    s.loopStart = 0;
-    s.loopLength = loop;
-    return s;
+    return justChord(name, baseNote, thirdCycles, 16, {1.0, 0.7, 0.8, 0.4}, 0.29, 0.17,
+                     [](int h) { return 1.0 / (1.0 + 0.5 * h * h); });
 }
 
 // Pluck: a mallet on a soft bar: the fundamental with a little of the second and third harmonics, and
@@ -494,25 +490,12 @@ Sample pad(const char* name, uint8_t baseNote, int thirdCycles)
 // that lets it die then changes slowly enough that its steps, one a tick, do not click.
 Sample pluck()
 {
-    constexpr int period = 32;
-    constexpr int strikeCycles = 24;
-    constexpr int loopCycles = 40;
-    const double f = noteFrequency(61);
-    Sample s = makeSample("pluck", f * period, 61);
-    std::vector<double> wave(static_cast<size_t>(period * (strikeCycles + loopCycles)));
-    for (size_t i = 0; i < wave.size(); ++i) {
-        const double p = static_cast<double>(i) / period;
-        const double t = p < strikeCycles ? p / f : strikeCycles / f;  // held at the loop
+    return struck("pluck", 24, 40, [](double p, double t) {
         const double strike = exponential(-t / 0.004);
         const double level = 0.4 + 0.6 * exponential(-t / 0.015);
-        wave[i] = level * (sine(twoPi * p) + 0.25 * sine(twoPi * 2.0 * p) + 0.08 * sine(twoPi * 3.0 * p)) +
-                  strike * (0.4 * sine(twoPi * 4.0 * p) + 0.15 * sine(twoPi * 10.0 * p));
-    }
-    fadeHead(wave, 3);
-    s.data = quantise(wave, 120.0);
-    s.loopStart = static_cast<uint32_t>(period * strikeCycles);
-    s.loopLength = period * loopCycles;
-    return s;
+        return level * (sine(twoPi * p) + 0.25 * sine(twoPi * 2.0 * p) + 0.08 * sine(twoPi * 3.0 * p)) +
+               strike * (0.4 * sine(twoPi * 4.0 * p) + 0.15 * sine(twoPi * 10.0 * p));
+    });
 }
 
 // Several samples in one instrument: sample k plays the notes from splits[k - 1] (1-based XM notes)
