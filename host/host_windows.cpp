@@ -20,14 +20,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <mutex>
 
 namespace {
-
-struct Host {
-    std::mutex standardError;  // StandardErrorLock
-};
-Host host;
 
 // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION (Windows 10 1803 on), by value: older headers lack the name.
 constexpr DWORD highResolutionTimer = 0x00000002;
@@ -121,16 +115,6 @@ void sleepUntilNs(int64_t deadlineNs)
             Sleep(static_cast<DWORD>((left + 999999) / 1000000));
         }
     }
-}
-
-StandardErrorLock::StandardErrorLock()
-{
-    host.standardError.lock();
-}
-
-StandardErrorLock::~StandardErrorLock()
-{
-    host.standardError.unlock();
 }
 
 bool writeFully(int fd, const void* data, size_t size)
