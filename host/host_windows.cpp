@@ -157,18 +157,9 @@ void claimStandardDescriptors()
     // (or a shortcut), not from a console of the user's.  The window shows the show, so the empty
     // console window goes, and the standard descriptors get the null device instead.
     DWORD processes[2];
-    if (GetConsoleProcessList(processes, 2) == 1 && FreeConsole() != 0) {
-        for (int fd = standardInput; fd <= standardError; ++fd) {
-            const int opened = _open(hostNullDevice, (fd == standardInput ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
-            if (opened >= 0 && opened != fd) {
-                _dup2(opened, fd);
-                _close(opened);
-            }
-        }
-        return;
-    }
+    const bool ownConsole = GetConsoleProcessList(processes, 2) == 1 && FreeConsole() != 0;
     for (int fd = standardInput; fd <= standardError; ++fd) {
-        if (_get_osfhandle(fd) != -1) {
+        if (!ownConsole && _get_osfhandle(fd) != -1) {
             // Binary: the console's lines end as the DOS program ends them ("\n\r"), and a frame log
             // or a recording sent to a pipe is not changed on the way.
             _setmode(fd, _O_BINARY);
