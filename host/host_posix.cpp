@@ -14,16 +14,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
-
-namespace {
-
-struct Host {
-    std::mutex standardError;  // StandardErrorLock
-};
-Host host;
-
-}  // namespace
 
 const char* const hostNullDevice = "/dev/null";
 
@@ -39,16 +29,6 @@ void sleepUntilNs(int64_t deadlineNs)
     const timespec at{static_cast<time_t>(deadlineNs / 1000000000), static_cast<long>(deadlineNs % 1000000000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
     }
-}
-
-StandardErrorLock::StandardErrorLock()
-{
-    host.standardError.lock();
-}
-
-StandardErrorLock::~StandardErrorLock()
-{
-    host.standardError.unlock();
 }
 
 bool writeFully(int fd, const void* data, size_t size)

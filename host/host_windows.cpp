@@ -20,14 +20,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <mutex>
 
 namespace {
-
-struct Host {
-    std::mutex standardError;  // StandardErrorLock
-};
-Host host;
 
 // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION (Windows 10 1803 on), by value: older headers lack the name.
 constexpr DWORD highResolutionTimer = 0x00000002;
@@ -123,16 +117,6 @@ void sleepUntilNs(int64_t deadlineNs)
     }
 }
 
-StandardErrorLock::StandardErrorLock()
-{
-    host.standardError.lock();
-}
-
-StandardErrorLock::~StandardErrorLock()
-{
-    host.standardError.unlock();
-}
-
 bool writeFully(int fd, const void* data, size_t size)
 {
     const char* p = static_cast<const char*>(data);
@@ -173,18 +157,9 @@ void claimStandardDescriptors()
     // (or a shortcut), not from a console of the user's.  The window shows the show, so the empty
     // console window goes, and the standard descriptors get the null device instead.
     DWORD processes[2];
-    if (GetConsoleProcessList(processes, 2) == 1 && FreeConsole() != 0) {
-        for (int fd = standardInput; fd <= standardError; ++fd) {
-            const int opened = _open(hostNullDevice, (fd == standardInput ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
-            if (opened >= 0 && opened != fd) {
-                _dup2(opened, fd);
-                _close(opened);
-            }
-        }
-        return;
-    }
+    const bool ownConsole = GetConsoleProcessList(processes, 2) == 1 && FreeConsole() != 0;
     for (int fd = standardInput; fd <= standardError; ++fd) {
-        if (_get_osfhandle(fd) != -1) {
+        if (!ownConsole && _get_osfhandle(fd) != -1) {
             // Binary: the console's lines end as the DOS program ends them ("\n\r"), and a frame log
             // or a recording sent to a pipe is not changed on the way.
             _setmode(fd, _O_BINARY);

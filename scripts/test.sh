@@ -63,10 +63,6 @@ echo "== the Windows program (MinGW-w64, run under Wine): its zip from a fresh p
 echo "   and the x87 and soft builds' 100 s recordings and textures against the x87 build's"
 JOBS=$jobs scripts/windows.sh --out build-windows -DKRADULF6_WERROR=ON -DKRADULF6_TESTS=ON
 JOBS=$jobs scripts/windows.sh --out build-windows-soft -DKRADULF6_WERROR=ON -DKRADULF6_FPU=soft -DKRADULF6_TESTS=OFF
-# One Wine server for the prefix while its tests come and go: a server that exits as the last test program
-# ends can fail the next one to start, in a hundredth of a second and without a word.  It ends by itself a
-# minute after the last.
-WINEPREFIX=$PWD/build-windows/wine /usr/lib/wine/wineserver64 -p60
 ctest --test-dir build-windows --output-on-failure -j "$jobs"
 # A prefix of its own for the window: Wine's desktop process keeps the display of the program that started it.
 KRADULF6_PROGRAM_UNDER_TEST="env -u SDL_VIDEODRIVER $PWD/cmake/wine-run.sh $PWD/build-windows/wine-window $PWD/build-windows/kradulf6.exe" \

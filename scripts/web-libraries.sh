@@ -17,36 +17,14 @@ arch=$(dpkg --print-architecture)
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 source_user=web-libraries
+source_target=WebAssembly
 # shellcheck source=scripts/debian-source.sh
 . "$(dirname "$0")/debian-source.sh"
 
-# build NAME VERSION CONFIGURE... — builds and installs Debian's source of NAME at VERSION with
-# emconfigure/emmake, unless DIR already holds that version.
-build() {
-  local name=$1 version=$2
-  shift 2
-  local stamp=$prefix/.$name-$version.built
-  [[ -e $stamp ]] && return 0
-  local start=$SECONDS
-  : >"$dir/$name.log"
-  local unpacked
-  unpacked=$(fetch "$name" "$version" "$dir/src-$name")
-  if [[ $unpacked == "$version" ]]; then
-    echo "web-libraries: building $name $version for WebAssembly"
-  else
-    echo "web-libraries: building $name $unpacked for WebAssembly (the source of $version, installed here, is not served)"
-  fi
-  local tree
-  tree=$(find "$dir/src-$name" -mindepth 1 -maxdepth 1 -type d | head -n 1)
-  (
-    cd "$tree"
-    emconfigure ./configure --prefix="$prefix" "$@"
-    emmake make -j "$jobs"
-    emmake make install
-  ) >>"$dir/$name.log" 2>&1 || { echo "web-libraries: $name failed to build (see $dir/$name.log)" >&2; exit 1; }
-  mkdir -p "$prefix"
-  touch "$stamp"
-  echo "web-libraries: $name built in $((SECONDS - start)) s"
+# compile CONFIGURE... — in the source tree: configures, builds and installs with emconfigure/emmake.
+compile() {
+  emconfigure ./configure --prefix="$prefix" "$@" &&
+    emmake make -j "$jobs" && emmake make install
 }
 
 # -O2 as Debian builds them.  Neither library needs more of the C library than emcc brings.

@@ -17,30 +17,13 @@ arch=$(dpkg --print-architecture)
 host=x86_64-w64-mingw32
 
 source_user=windows-libraries
+source_target=Windows
 # shellcheck source=scripts/debian-source.sh
 . "$(dirname "$0")/debian-source.sh"
 
-# build NAME VERSION CONFIGURE... — configures Debian's source of NAME for Windows and installs it.
-build() {
-  local name=$1 version=$2
-  shift 2
-  local stamp=$prefix/.$name-$version.built
-  [[ -e $stamp ]] && return 0
-  local start=$SECONDS
-  : >"$dir/$name.log"
-  local unpacked
-  unpacked=$(fetch "$name" "$version" "$dir/src-$name")
-  echo "windows-libraries: building $name $unpacked for Windows"
-  local tree
-  tree=$(find "$dir/src-$name" -mindepth 1 -maxdepth 1 -type d | head -n 1)
-  (
-    cd "$tree"
-    ./configure --host=$host --prefix="$prefix" "$@"
-    make -j "$jobs"
-    make install
-  ) >>"$dir/$name.log" 2>&1 || { echo "windows-libraries: $name failed to build (see $dir/$name.log)" >&2; exit 1; }
-  touch "$stamp"
-  echo "windows-libraries: $name built in $((SECONDS - start)) s"
+# compile CONFIGURE... — in the source tree: configures Debian's source for Windows, builds and installs it.
+compile() {
+  ./configure --host=$host --prefix="$prefix" "$@" && make -j "$jobs" && make install
 }
 
 export CC=$host-gcc-posix CXX=$host-g++-posix CFLAGS="-O2"

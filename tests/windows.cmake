@@ -26,10 +26,19 @@ target_compile_definitions(kradulf6_tests PRIVATE
   KRADULF6_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data"
   KRADULF6_RANDOM_SHARE=10
   _USE_MATH_DEFINES)  # M_PI, which MinGW gives strict C++ only when asked
-gtest_discover_tests(kradulf6_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600 LABELS wine)
+# One Wine server for the build's prefix while its tests come and go: a server that exits as the last test
+# program ends can fail the next one to start, in a hundredth of a second and without a word.  It ends by
+# itself a minute after the last.  Its output goes nowhere, or ctest would wait for the server to close
+# the test's; status 2 says one runs already.
+add_test(NAME WineServer.Started
+         COMMAND sh -c "/usr/lib/wine/wineserver64 -p60 </dev/null >/dev/null 2>&1 || [ $? -eq 2 ]")
+set_tests_properties(WineServer.Started PROPERTIES ENVIRONMENT WINEPREFIX=${PROJECT_BINARY_DIR}/wine
+                     FIXTURES_SETUP wineserver LABELS wine)
+gtest_discover_tests(kradulf6_tests DISCOVERY_TIMEOUT 120
+                     PROPERTIES TIMEOUT 600 LABELS wine FIXTURES_REQUIRED wineserver)
 # The Windows program itself, run under Wine as a user would (windows_e2e.sh).
 add_test(NAME WindowsProgram.EndToEnd COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_e2e.sh ${PROJECT_BINARY_DIR})
-set_tests_properties(WindowsProgram.EndToEnd PROPERTIES LABELS "wine;e2e" TIMEOUT 300)
+set_tests_properties(WindowsProgram.EndToEnd PROPERTIES LABELS "wine;e2e" TIMEOUT 300 FIXTURES_REQUIRED wineserver)
 # Its live sound through Wine's PulseAudio driver against its own recording (windows_sound_test.sh): 40 s
 # of the window in real time, with an X server and a sound server of its own.
 add_test(NAME WindowsProgram.LiveSoundIsTheRecordings
