@@ -54,10 +54,7 @@ BOOL WINAPI onConsoleEvent(DWORD event)
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
         keyboardInterrupt();
-        // The program's exit ends this thread with the process.
-        for (DWORD waited = 0; waited < closeGraceMs; waited += 50) {
-            Sleep(50);
-        }
+        Sleep(closeGraceMs);  // the program's exit ends this thread with the process
         restoreAndSayGoodbye();
         return FALSE;
     default: return FALSE;
