@@ -3,9 +3,9 @@
 // only choose another way of showing it, and that way's settings.
 //
 // The options are the backends' (each option one row of its backend's record, backendTable) and the
-// program's own: --help, --version and --phases, which answer, and --from, which every backend takes.  A row says its name, whether it takes a value, what the
-// value must be when it is missing, and how it is taken; the checks between a backend's options come
-// after the loop, in its record's finish.
+// program's own: --help, --version and --phases, which answer, and --from, which every backend takes.
+// A row says its name, whether it takes a value, what the value must be when it is missing, and how it
+// is taken; the checks between a backend's options come after the loop, in its record's finish.
 #include <getopt.h>
 
 #include <cstring>
@@ -34,7 +34,8 @@ CommandLine::StartMoment givenFrom;
 
 std::string shown(const char* argument);
 
-// The program's own two, as rows for the manual page (they apply nothing: they answer).
+// The program's own, as rows for the manual page: --help, --version and --phases apply nothing (they
+// answer); --from applies its moment to givenFrom.
 constexpr BackendOption helpRow{"help", nullptr, false, nullptr, nullptr, R"roff(.B \-\-help
 Print a summary of the options and exit.
 )roff"};
@@ -249,7 +250,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             }
             return refuse("unknown option " + shown(optind >= 1 && optind <= argc ? argv[optind - 1] : ""));
         }
-        if (given->backend == nullptr && given->action != CommandLine::Action::run) {
+        if (given->action != CommandLine::Action::run) {
             state.result.action = given->action;
             return state.result;  // --help, --version and --phases answer at once, whatever follows
         }
