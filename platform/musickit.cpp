@@ -50,22 +50,13 @@ struct MusicKit {
 };
 MusicKit kit;
 
-// Renders the stream up to `until` as the recorder or the device would, without keeping it: the player
-// ends exactly where a continuous run is at that sample (its own settings; cheaper ones would not leave
-// the same voices behind).
+// Renders the stream up to `until` as the recorder does, without keeping it: the player ends exactly
+// where a continuous run is at that sample (its own settings; cheaper ones would not leave the same
+// voices behind).
 void renderUnheard(int64_t until)
 {
-    if (kit.port == 0 || !kit.decoded) {
-        kit.player.produced = std::max(kit.player.produced, until);
-        return;
-    }
-    fpuDefaultMode();
-    while (kit.player.produced < until) {
-        const auto frames = static_cast<size_t>(std::min<int64_t>(until - kit.player.produced, 4096));
-        kit.unheard.resize(2 * frames);
-        musicPlayerRender(kit.player, kit.unheard.data(), frames);
-    }
-    fpuInit();
+    kit.unheard.clear();
+    musicKitRenderOffline(until, kit.unheard);
 }
 
 bool catchingUp()
