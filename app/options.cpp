@@ -22,8 +22,6 @@ constexpr int firstOptionCode = 256;
 
 // One long option for getopt: a backend's row, or (backend nullptr) the program's own.
 struct Option {
-    const char* name;
-    const char* valueNeeded;
     const Backend* backend;
     const BackendOption* row;
     CommandLine::Action action;  // the program's own: what it answers (run: a setting, --from)
@@ -94,13 +92,13 @@ const std::vector<Option>& allOptions()
         std::vector<Option> all;
         for (const Backend* backend : backendTable()) {
             for (const BackendOption& row : backend->options) {
-                all.push_back({row.name, row.valueNeeded, backend, &row, CommandLine::Action::run});
+                all.push_back({backend, &row, CommandLine::Action::run});
             }
         }
-        all.push_back({"from", fromRow.valueNeeded, nullptr, &fromRow, CommandLine::Action::run});
-        all.push_back({"phases", nullptr, nullptr, &phasesRow, CommandLine::Action::phases});
-        all.push_back({"help", nullptr, nullptr, &helpRow, CommandLine::Action::help});
-        all.push_back({"version", nullptr, nullptr, &versionRow, CommandLine::Action::version});
+        all.push_back({nullptr, &fromRow, CommandLine::Action::run});
+        all.push_back({nullptr, &phasesRow, CommandLine::Action::phases});
+        all.push_back({nullptr, &helpRow, CommandLine::Action::help});
+        all.push_back({nullptr, &versionRow, CommandLine::Action::version});
         return all;
     }();
     return options;
@@ -135,7 +133,7 @@ struct ParseState {
 std::string chooseBackend(ParseState& state, const Option& option)
 {
     if (state.choosing != nullptr && state.choosing != &option) {
-        return std::string("--") + state.choosing->name + " and --" + option.name + " exclude each other";
+        return std::string("--") + state.choosing->row->name + " and --" + option.row->name + " exclude each other";
     }
     state.choosing = &option;
     state.result.backend = option.backend;
@@ -213,7 +211,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     const std::vector<Option>& options = allOptions();
     std::vector<option> longOptions;
     for (const Option& o : options) {
-        longOptions.push_back({o.name, o.valueNeeded != nullptr ? required_argument : no_argument, nullptr,
+        longOptions.push_back({o.row->name, o.row->valueNeeded != nullptr ? required_argument : no_argument, nullptr,
                                firstOptionCode + static_cast<int>(&o - options.data())});
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -238,10 +236,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         // A value given to an option that takes none is '?' in glibc and ':' in MinGW's getopt: the
         // option's own row tells the two refusals apart.
         if (given == nullptr && named != nullptr) {
-            if (named->valueNeeded != nullptr) {
-                return refuse(std::string("--") + named->name + " needs " + named->valueNeeded);
+            const BackendOption& row = *named->row;
+            if (row.valueNeeded != nullptr) {
+                return refuse(std::string("--") + row.name + " needs " + row.valueNeeded);
             }
-            return refuse(std::string("--") + named->name + " takes no value");
+            return refuse(std::string("--") + row.name + " takes no value");
         }
         if (given == nullptr) {
             if (optopt > 0 && optopt < firstOptionCode) {
@@ -284,7 +283,8 @@ std::vector<OptionName> commandLineOptions()
 {
     std::vector<OptionName> names;
     for (const Option& o : allOptions()) {
-        names.push_back({std::string("--") + o.name, o.valueNeeded != nullptr, o.row->completion, o.row->manual});
+        const BackendOption& row = *o.row;
+        names.push_back({std::string("--") + row.name, row.valueNeeded != nullptr, row.completion, row.manual});
     }
     return names;
 }
