@@ -17,12 +17,12 @@ SongShape soundtrackShape()
     return shape;
 }
 
-int64_t songSampleOfPosition(const SongShape& shape, uint32_t order, uint32_t row)
+namespace {
+
+// The stream sample where row `row` of order `order` first begins: every order before it is played once,
+// in order, before the loop first comes round.
+int64_t firstPassSampleOf(const SongShape& shape, uint32_t order, uint32_t row)
 {
-    if (order >= shape.length || row >= shape.rows[order]) {
-        return -1;
-    }
-    // Every order before it is played once, in order, before the loop first comes round.
     uint64_t rows = row;
     for (uint32_t k = 0; k < order; ++k) {
         rows += shape.rows[k];
@@ -30,13 +30,19 @@ int64_t songSampleOfPosition(const SongShape& shape, uint32_t order, uint32_t ro
     return leadingSilenceSamples + static_cast<int64_t>(rows * shape.speed) * shape.samplesPerTick;
 }
 
+}  // namespace
+
+int64_t songSampleOfPosition(const SongShape& shape, uint32_t order, uint32_t row)
+{
+    if (order >= shape.length || row >= shape.rows[order]) {
+        return -1;
+    }
+    return firstPassSampleOf(shape, order, row);
+}
+
 int64_t songFirstPassSamples(const SongShape& shape)
 {
-    uint64_t rows = 0;
-    for (uint32_t k = 0; k < shape.length; ++k) {
-        rows += shape.rows[k];
-    }
-    return leadingSilenceSamples + static_cast<int64_t>(rows * shape.speed) * shape.samplesPerTick;
+    return firstPassSampleOf(shape, shape.length, 0);  // where the order after the last would begin
 }
 
 std::string resolveStartMoment(CommandLine& line, const SongShape& shape)

@@ -3,9 +3,9 @@
 // only choose another way of showing it, and that way's settings.
 //
 // The options are the backends' (each option one row of its backend's record, backendTable) and the
-// program's own: --help, --version and --phases, which answer, and --from, which every backend takes.  A row says its name, whether it takes a value, what the
-// value must be when it is missing, and how it is taken; the checks between a backend's options come
-// after the loop, in its record's finish.
+// program's own: --help, --version and --phases, which answer, and --from, which every backend takes.
+// A row says its name, whether it takes a value, what the value must be when it is missing, and how it
+// is taken; the checks between a backend's options come after the loop, in its record's finish.
 #include <getopt.h>
 
 #include <cstring>
@@ -22,8 +22,6 @@ constexpr int firstOptionCode = 256;
 
 // One long option for getopt: a backend's row, or (backend nullptr) the program's own.
 struct Option {
-    const char* name;
-    const char* valueNeeded;
     const Backend* backend;
     const BackendOption* row;
     CommandLine::Action action;  // the program's own: what it answers (run: a setting, --from)
@@ -34,7 +32,8 @@ CommandLine::StartMoment givenFrom;
 
 std::string shown(const char* argument);
 
-// The program's own two, as rows for the manual page (they apply nothing: they answer).
+// The program's own, as rows for the manual page: --help, --version and --phases apply nothing (they
+// answer); --from applies its moment to givenFrom.
 constexpr BackendOption helpRow{"help", nullptr, false, nullptr, nullptr, R"roff(.B \-\-help
 Print a summary of the options and exit.
 )roff"};
@@ -93,13 +92,13 @@ const std::vector<Option>& allOptions()
         std::vector<Option> all;
         for (const Backend* backend : backendTable()) {
             for (const BackendOption& row : backend->options) {
-                all.push_back({row.name, row.valueNeeded, backend, &row, CommandLine::Action::run});
+                all.push_back({backend, &row, CommandLine::Action::run});
             }
         }
-        all.push_back({"from", fromRow.valueNeeded, nullptr, &fromRow, CommandLine::Action::run});
-        all.push_back({"phases", nullptr, nullptr, &phasesRow, CommandLine::Action::phases});
-        all.push_back({"help", nullptr, nullptr, &helpRow, CommandLine::Action::help});
-        all.push_back({"version", nullptr, nullptr, &versionRow, CommandLine::Action::version});
+        all.push_back({nullptr, &fromRow, CommandLine::Action::run});
+        all.push_back({nullptr, &phasesRow, CommandLine::Action::phases});
+        all.push_back({nullptr, &helpRow, CommandLine::Action::help});
+        all.push_back({nullptr, &versionRow, CommandLine::Action::version});
         return all;
     }();
     return options;
@@ -134,7 +133,7 @@ struct ParseState {
 std::string chooseBackend(ParseState& state, const Option& option)
 {
     if (state.choosing != nullptr && state.choosing != &option) {
-        return std::string("--") + state.choosing->name + " and --" + option.name + " exclude each other";
+        return std::string("--") + state.choosing->row->name + " and --" + option.row->name + " exclude each other";
     }
     state.choosing = &option;
     state.result.backend = option.backend;
@@ -212,7 +211,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
     const std::vector<Option>& options = allOptions();
     std::vector<option> longOptions;
     for (const Option& o : options) {
-        longOptions.push_back({o.name, o.valueNeeded != nullptr ? required_argument : no_argument, nullptr,
+        longOptions.push_back({o.row->name, o.row->valueNeeded != nullptr ? required_argument : no_argument, nullptr,
                                firstOptionCode + static_cast<int>(&o - options.data())});
     }
     longOptions.push_back({nullptr, 0, nullptr, 0});
@@ -237,10 +236,11 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
         // A value given to an option that takes none is '?' in glibc and ':' in MinGW's getopt: the
         // option's own row tells the two refusals apart.
         if (given == nullptr && named != nullptr) {
-            if (named->valueNeeded != nullptr) {
-                return refuse(std::string("--") + named->name + " needs " + named->valueNeeded);
+            const BackendOption& row = *named->row;
+            if (row.valueNeeded != nullptr) {
+                return refuse(std::string("--") + row.name + " needs " + row.valueNeeded);
             }
-            return refuse(std::string("--") + named->name + " takes no value");
+            return refuse(std::string("--") + row.name + " takes no value");
         }
         if (given == nullptr) {
             if (optopt > 0 && optopt < firstOptionCode) {
@@ -249,7 +249,7 @@ CommandLine parseCommandLine(int argc, const char* const* argv)
             }
             return refuse("unknown option " + shown(optind >= 1 && optind <= argc ? argv[optind - 1] : ""));
         }
-        if (given->backend == nullptr && given->action != CommandLine::Action::run) {
+        if (given->action != CommandLine::Action::run) {
             state.result.action = given->action;
             return state.result;  // --help, --version and --phases answer at once, whatever follows
         }
@@ -283,7 +283,8 @@ std::vector<OptionName> commandLineOptions()
 {
     std::vector<OptionName> names;
     for (const Option& o : allOptions()) {
-        names.push_back({std::string("--") + o.name, o.valueNeeded != nullptr, o.row->completion, o.row->manual});
+        const BackendOption& row = *o.row;
+        names.push_back({std::string("--") + row.name, row.valueNeeded != nullptr, row.completion, row.manual});
     }
     return names;
 }

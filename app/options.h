@@ -47,8 +47,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv);
 // The usage text of --help and of a refused command line.
 const char* commandLineUsage();
 
-// Every long option the parser takes, in table order (the backends', then --help and --version), with
-// what the manual page and the bash completion say of it (tools/option_texts writes both from these).
+// Every long option the parser takes, in table order (the backends', then --from, --phases, --help and
+// --version), with what the manual page and the bash completion say of it (tools/option_texts writes
+// both from these).
 struct OptionName {
     std::string name;  // with its leading "--"
     bool takesValue;

@@ -34,15 +34,13 @@ struct MusicKit {
     ClockSource clock;
     uint32_t startOrder;
     bool playing;
-    int64_t startNanoseconds;  // CLOCK_MONOTONIC at musicKitPlay (silent clock)
+    int64_t startNanoseconds;  // CLOCK_MONOTONIC at the first frame shown (silent clock)
     MusicPlayer player;        // the decoded module and its renderer
     // Catching up with the moment the show starts at: frames passed at `passRate` until `firstFrame`;
-    // the clock source then counts on from `heardOffset`, that frame's moment.
-    bool catchingUp;
+    // the clock source then counts on from that frame's moment.
     uint64_t passed;
     uint64_t firstFrame;
     FrameRate passRate;
-    int64_t heardOffset;
     std::vector<int16_t> unheard;  // the sound rendered while catching up, thrown away
     // A jump to another moment: the show is to start again (musicKitRestarted); asked before
     // playback, the moment playback starts at instead of platformStartSample().
@@ -52,33 +50,46 @@ struct MusicKit {
 };
 MusicKit kit;
 
-// Renders the stream up to `until` as the recorder or the device would, without keeping it: the player
-// ends exactly where a continuous run is at that sample (its own settings; cheaper ones would not leave
-// the same voices behind).
+// Renders the stream up to `until` as the recorder does, without keeping it: the player ends exactly
+// where a continuous run is at that sample (its own settings; cheaper ones would not leave the same
+// voices behind).
 void renderUnheard(int64_t until)
 {
-    if (kit.port == 0 || !kit.decoded) {
-        kit.player.produced = std::max(kit.player.produced, until);
-        return;
-    }
-    fpuDefaultMode();
-    while (kit.player.produced < until) {
-        const auto frames = static_cast<size_t>(std::min<int64_t>(until - kit.player.produced, 4096));
-        kit.unheard.resize(2 * frames);
-        musicPlayerRender(kit.player, kit.unheard.data(), frames);
-    }
-    fpuInit();
+    kit.unheard.clear();
+    musicKitRenderOffline(until, kit.unheard);
+}
+
+bool catchingUp()
+{
+    return kit.passed < kit.firstFrame;
+}
+
+// The moment of the frames passed: while catching up the clock itself, then (all are passed) the moment
+// of the first frame shown, which the clock source counts on from.
+int64_t passedMoment()
+{
+    return frameMoment(kit.passed, kit.passRate);
 }
 
 // The first frame to be shown has come, and the stream is rendered up to its moment: the clock source
 // starts counting from there.
 void endCatchUp()
 {
-    kit.catchingUp = false;
-    kit.heardOffset = frameMoment(kit.passed, kit.passRate);
     kit.startNanoseconds = monotonicNowNs();
     if (kit.clock == ClockSource::device) {
         audioStart();
+    }
+}
+
+// The song from `startOrder`'s row 0 and the frames passed from the first, up to the one at or after
+// the stream sample.
+void startFrom(int64_t startSample)
+{
+    musicPlayerStart(kit.player, kit.startOrder);
+    kit.passed = 0;
+    kit.firstFrame = firstFrameFrom(startSample, kit.passRate);
+    if (!catchingUp()) {
+        endCatchUp();
     }
 }
 
@@ -173,19 +184,11 @@ void musicKitOpenAhead()
 void musicKitPlay(uint32_t order)
 {
     kit.startOrder = order;
-    musicPlayerStart(kit.player, order);
     kit.playing = true;
-    kit.startNanoseconds = monotonicNowNs();
-    kit.heardOffset = 0;
-    kit.passed = 0;
     kit.passRate = kit.clock == ClockSource::backend && platformBackend().frameRate != nullptr
                        ? platformBackend().frameRate()
                        : vgaRefreshRate;
-    kit.firstFrame = firstFrameFrom(kit.startMoved ? kit.movedStart : platformStartSample(), kit.passRate);
-    kit.catchingUp = kit.firstFrame > 0;
-    if (kit.clock == ClockSource::device && !kit.catchingUp) {
-        audioStart();
-    }
+    startFrom(kit.startMoved ? kit.movedStart : platformStartSample());
 }
 
 void musicKitRestartAt(int64_t startSample)
@@ -198,15 +201,8 @@ void musicKitRestartAt(int64_t startSample)
     if (kit.clock == ClockSource::device) {
         audioStop();
     }
-    musicPlayerStart(kit.player, kit.startOrder);
-    kit.passed = 0;
-    kit.heardOffset = 0;
-    kit.firstFrame = firstFrameFrom(startSample, kit.passRate);
-    kit.catchingUp = true;
     kit.restarted = true;
-    if (kit.firstFrame == 0) {
-        endCatchUp();
-    }
+    startFrom(startSample);
 }
 
 bool musicKitRestarted()
@@ -218,7 +214,7 @@ bool musicKitRestarted()
 
 bool musicKitCatchingUp()
 {
-    return kit.playing && kit.catchingUp;
+    return kit.playing && catchingUp();
 }
 
 void musicKitFramePassed()
@@ -229,8 +225,8 @@ void musicKitFramePassed()
     ++kit.passed;
     // Rendered frame by frame, so that the positions the frames read come from the player's log as
     // they do in a run from the start.
-    renderUnheard(frameMoment(kit.passed, kit.passRate));
-    if (kit.passed >= kit.firstFrame) {
+    renderUnheard(passedMoment());
+    if (!catchingUp()) {
         endCatchUp();
     }
 }
@@ -254,16 +250,16 @@ int64_t musicKitHeardSamples()
     if (!kit.playing) {
         return 0;
     }
-    if (kit.catchingUp) {
-        return frameMoment(kit.passed, kit.passRate);
+    if (catchingUp()) {
+        return passedMoment();
     }
     switch (kit.clock) {
-    case ClockSource::device: return kit.heardOffset + audioHeardSamples();
+    case ClockSource::device: return passedMoment() + audioHeardSamples();
     case ClockSource::backend: return platformBackend().musicClock();
     case ClockSource::silent: break;
     }
     const int64_t ns = monotonicNowNs() - kit.startNanoseconds;
-    return kit.heardOffset + ns / 1000000000 * audioRate + ns % 1000000000 * audioRate / 1000000000;
+    return passedMoment() + ns / 1000000000 * audioRate + ns % 1000000000 * audioRate / 1000000000;
 }
 
 void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out)
@@ -288,7 +284,7 @@ void musicKitRenderOffline(int64_t until, std::vector<int16_t>& out)
 uint32_t musicKitPosition()
 {
     const int64_t heard = musicKitHeardSamples();
-    if (kit.catchingUp && kit.port != 0 && kit.decoded) {
+    if (catchingUp() && kit.port != 0 && kit.decoded) {
         return musicPlayerPositionAt(kit.player, heard);  // no device is playing yet
     }
     switch (kit.clock) {
