@@ -38,13 +38,12 @@ import os
 import shutil
 import ssl
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 import wave
 
-from web_browser import QuietHandler, browser, check, serve, skip, status, wait_for
+from web_browser import QuietHandler, browser, check, need_browser, serve, status, wait_for
 
 RATE = 44100
 
@@ -869,17 +868,7 @@ def main():
     parser.add_argument("--shots")
     args = parser.parse_args()
 
-    if not os.path.exists(os.path.join(args.site, "index.html")) or \
-       not os.path.exists(os.path.join(args.site, "kradulf6.wasm")):
-        skip(f"no web build in {args.site} (scripts/web.sh --out {args.site} makes it)")
-    for tool in ("/usr/bin/chromium", "/usr/bin/chromedriver"):
-        if not shutil.which(tool):
-            skip(f"{tool} is missing (scripts/setup.sh --web installs it)")
-    try:
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
-    except ImportError as error:
-        skip(f"{error.name} is missing for {sys.executable} (scripts/setup.sh --web installs python3-selenium)")
+    webdriver, Service = need_browser(args.site)
     selenium = argparse.Namespace(webdriver=webdriver, Service=Service)
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
