@@ -509,7 +509,7 @@ def check_timeline(site, native, selenium, shots):
             tap(driver, begin["left"] + 5, begin["top"] + 5)
             wait_for(driver, lambda s: s["phase"] == "show" and s["time"] > 1, 30, "a phone: the show plays")
             marks = phase_marks(driver)
-            picture, line_box, bar = rect(driver, "screen"), rect(driver, "timeline"), rect(driver, "controls")
+            picture, line_box = rect(driver, "screen"), rect(driver, "timeline")
             check(line_box["top"] >= picture["bottom"] - 1 and line_box["width"] >= 300 and line_box["height"] >= 44,
                   f"a phone: the timeline lies below the picture, {line_box['width']:.0f} x {line_box['height']:.0f} px")
             check(all(m["size"] >= 14 for m in marks) and script(driver, "return parseFloat(getComputedStyle("
