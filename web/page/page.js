@@ -102,10 +102,12 @@
   const firstFrameFrom = (sample) => Math.ceil((sample * frameRate.numerator) / (sampleRate * frameRate.denominator));
   // A seek's seconds rounded up to a sample, as the program takes them.
   const sampleOfSeconds = (seconds) => Math.max(0, Math.ceil(Number(seconds) * sampleRate - 1e-6));
-  // A sample as seconds that a seek takes back to the same sample: truncated to the nanosecond.
-  function secondsOfSample(sample) {
-    const ns = (BigInt(Math.max(0, Math.round(sample))) * 1000000000n) / BigInt(sampleRate);
-    return `${ns / 1000000000n}.${String(ns % 1000000000n).padStart(9, "0")}`.replace(/\.?0+$/, "");
+  // A sample as seconds, truncated to `digits` decimals: to the nanosecond (the default) a seek takes them
+  // back to the same sample.
+  function secondsOfSample(sample, digits = 9) {
+    const unit = 10n ** BigInt(digits);
+    const parts = (BigInt(Math.max(0, Math.round(sample))) * unit) / BigInt(sampleRate);
+    return `${parts / unit}.${String(parts % unit).padStart(digits, "0")}`.replace(/\.?0+$/, "");
   }
 
   // The attribute colours of the latest frames drawn, frame number modulo their count: a screenshot can
@@ -997,10 +999,8 @@
   // ---------------------------------------------------------------------------------------------
   const copiedShownMs = 2000;
   function momentLink() {
-    const ms = Math.floor((movingFrom() * 1000) / sampleRate);
-    const seconds = `${Math.floor(ms / 1000)}.${String(ms % 1000).padStart(3, "0")}`.replace(/\.?0+$/, "");
     const address = new URL(location.href);
-    address.hash = `t=${seconds}`;
+    address.hash = `t=${secondsOfSample(movingFrom(), 3)}`;
     return address.href;
   }
   function showLinkByHand(link) {
