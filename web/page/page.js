@@ -84,6 +84,7 @@
     frames: 0,       // frames shown so far
     image: null,     // the canvas's picture over the program's dots at imageAt
     imageAt: 0,
+    shownSeconds: -1,  // the show's time as the controls show it
   };
 
   // The show's time: the stream the page is handed starts at a moment of the show (its start, #t or a
@@ -879,10 +880,8 @@
 
   function seekPhase(direction) {
     const next = phaseAt(movingFrom()) + direction;
-    if (next >= 0 && next < show.phases.length) {
-      seekTo(show.phases[next].text);
-    } else if (next < 0) {
-      seekTo(show.phases[0].text);
+    if (next < show.phases.length) {
+      seekTo(show.phases[Math.max(0, next)].text);  // back from the first phase is to its start
     }
   }
 
@@ -1267,7 +1266,6 @@
     },
   };
 
-  state.shownSeconds = -1;
   timeline.hidden = true;
   showPhase("start");
   showPlaying();
