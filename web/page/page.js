@@ -472,6 +472,14 @@
     }
   }
 
+  // A word that starts, moves or holds the stream: the queue's reports from before it are stale, and
+  // until its first one the stream stands at the sample it plays from (0 for a start).
+  function redirectPlayer(word) {
+    sound.epoch += 1;
+    sound.report = { frame: 0, sample: word.playFrom ?? 0, playing: false, epoch: sound.epoch };
+    toPlayer({ ...word, epoch: sound.epoch });
+  }
+
   function noSound(why) {
     sound.note = why;
     sound.way = "none";
@@ -602,17 +610,14 @@
     if (devicePlays()) {
       if (!clock.following) {
         clock.following = true;
-        sound.epoch += 1;
-        sound.report = { frame: 0, sample: clock.heard, playing: false, epoch: sound.epoch };
-        toPlayer({ playFrom: clock.heard, epoch: sound.epoch });
+        redirectPlayer({ playFrom: clock.heard });
       }
       const r = sound.report;
       heard = r.sample + (r.playing ? Math.max(0, Math.floor(contextFrameNow() - r.frame)) : 0);
     } else {
       if (clock.following) {
         runFree(now);
-        sound.epoch += 1;
-        toPlayer({ hold: true, epoch: sound.epoch });
+        redirectPlayer({ hold: true });
       }
       heard = clock.freeSample + Math.floor(((now - clock.freeAt) * sampleRate) / 1000);
       if (heard > clock.pushed) {
@@ -633,8 +638,7 @@
     clock.paused = true;
     clock.hiddenPause = hidden;
     clock.following = false;
-    sound.epoch += 1;
-    toPlayer({ hold: true, epoch: sound.epoch });
+    redirectPlayer({ hold: true });
     releaseWakeLock();
     showPlaying();
     showControls();
@@ -800,11 +804,8 @@
       }
       clock.pushed = 0;
       clock.heard = 0;
-      clock.following = false;
       runFree(performance.now());
-      sound.epoch += 1;
-      sound.report = { frame: 0, sample: 0, playing: false, epoch: sound.epoch };
-      toPlayer({ start: true, epoch: sound.epoch });
+      redirectPlayer({ start: true });
       if (devicePlays()) {
         clock.following = true;
       }
