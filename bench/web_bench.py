@@ -70,11 +70,7 @@ def main():
             driver.execute_cdp_cmd("Emulation.setCPUThrottlingRate", {"rate": args.throttle})
         driver.get(f"http://127.0.0.1:{server.server_address[1]}/")
         # Loaded: the program compiled, the start screen up.
-        deadline = time.monotonic() + 30
-        while not status(driver)["ready"]:
-            if time.monotonic() > deadline:
-                sys.exit("web_bench: the program did not load within 30 s")
-            time.sleep(0.02)
+        wait_for(driver, lambda s: s["ready"], 30, "the program's load")
         ready = driver.execute_script("return window.kradulf6.timing().ready")
         driver.find_element(By.TAG_NAME, "body").send_keys(Keys.SPACE)
         wait_for(driver, lambda s: s["phase"] == "show" and s["frames"] > 0, 30, "the show's first frame")

@@ -6,6 +6,7 @@ status read, and the tests' checks."""
 import functools
 import http.server
 import os
+import shutil
 import sys
 import tempfile
 import threading
@@ -71,6 +72,23 @@ SKIP = 77
 def skip(reason):
     print(f"SKIPPED: {reason}")
     sys.exit(SKIP)
+
+
+def need_browser(site):
+    """Selenium's (webdriver, Service) for a test of the page on SITE; the test is skipped where there is no
+    web build in SITE, no chromium or chromium-driver, or no selenium."""
+    if not os.path.exists(os.path.join(site, "index.html")) or \
+       not os.path.exists(os.path.join(site, "kradulf6.wasm")):
+        skip(f"no web build in {site} (scripts/web.sh --out {site} makes it)")
+    for tool in ("/usr/bin/chromium", "/usr/bin/chromedriver"):
+        if not shutil.which(tool):
+            skip(f"{tool} is missing (scripts/setup.sh --web installs it)")
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+    except ImportError as error:
+        skip(f"{error.name} is missing for {sys.executable} (scripts/setup.sh --web installs python3-selenium)")
+    return webdriver, Service
 
 
 def check(condition, what):

@@ -23,7 +23,7 @@ import sys
 import tempfile
 import time
 
-from web_browser import browser, check, serve, skip, status, wait_for
+from web_browser import browser, check, need_browser, serve, skip, status, wait_for
 
 
 
@@ -159,22 +159,15 @@ def main():
     parser.add_argument("--mute", action="store_true")
     args = parser.parse_args()
 
-    if not os.path.exists(os.path.join(args.site, "index.html")) or \
-       not os.path.exists(os.path.join(args.site, "kradulf6.wasm")):
-        skip(f"no web build in {args.site} (scripts/web.sh --out {args.site} makes it)")
-    for tool in ("/usr/bin/chromium", "/usr/bin/chromedriver"):
-        if not shutil.which(tool):
-            skip(f"{tool} is missing (scripts/setup.sh --web installs it)")
+    webdriver, Service = need_browser(args.site)
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
     if not shutil.which("node"):
         skip("node is missing (scripts/setup.sh --web installs it)")
     try:
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
-        from selenium.webdriver.common.by import By
-        from selenium.webdriver.common.keys import Keys
         import PIL  # noqa: F401
     except ImportError as error:
-        skip(f"{error.name} is missing for {sys.executable} (scripts/setup.sh --web installs python3-selenium and python3-pil)")
+        skip(f"{error.name} is missing for {sys.executable} (scripts/setup.sh --web installs python3-pil)")
 
     expected_console = native_console(args.native)
     expected_portrait = recorded_portrait(args.site)

@@ -38,13 +38,12 @@ import os
 import shutil
 import ssl
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 import wave
 
-from web_browser import QuietHandler, browser, check, serve, skip, status, wait_for
+from web_browser import QuietHandler, browser, check, need_browser, serve, status, wait_for
 
 RATE = 44100
 
@@ -404,6 +403,13 @@ def phase_marks(driver):
                           " bottom: r.bottom, name: m.textContent, size: parseFloat(getComputedStyle(m).fontSize)}; })")
 
 
+def as_phone(driver, width, height):
+    """The page in a phone's screen of WIDTH x HEIGHT CSS pixels, three device pixels each, with touch."""
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+
 def tap(driver, x, y, to=None):
     """A touch at (x, y), moved to TO before it lifts."""
     driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y}]})
@@ -501,16 +507,14 @@ def check_timeline(site, native, selenium, shots):
                   f"without a clipboard the link is shown, selected, to be copied ({value})")
         # On a phone held upright: the timeline is its own line below the picture, to be tapped or dragged.
         with Page(selenium) as driver:
-            driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
-            driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+            as_phone(driver, 390, 844)
             driver.get(url)
             wait_for(driver, lambda s: s["ready"], 15, "the program loads")
             begin = rect(driver, "begin")
             tap(driver, begin["left"] + 5, begin["top"] + 5)
             wait_for(driver, lambda s: s["phase"] == "show" and s["time"] > 1, 30, "a phone: the show plays")
             marks = phase_marks(driver)
-            picture, line_box, bar = rect(driver, "screen"), rect(driver, "timeline"), rect(driver, "controls")
+            picture, line_box = rect(driver, "screen"), rect(driver, "timeline")
             check(line_box["top"] >= picture["bottom"] - 1 and line_box["width"] >= 300 and line_box["height"] >= 44,
                   f"a phone: the timeline lies below the picture, {line_box['width']:.0f} x {line_box['height']:.0f} px")
             check(all(m["size"] >= 14 for m in marks) and script(driver, "return parseFloat(getComputedStyle("
@@ -650,18 +654,14 @@ def check_layout(site, native, selenium, shots):
         phone_targets = ("play", "mute", "volume", "timeline", "copy-link", "fullscreen")
         for what, width, height, below in (("a phone upright", 390, 844, True), ("a phone on its side", 844, 390, False)):
             with Page(selenium) as driver:
-                driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                    "width": width, "height": height, "deviceScaleFactor": 3, "mobile": True})
-                driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+                as_phone(driver, width, height)
                 driver.get(url)
                 wait_for(driver, lambda s: s["ready"], 15, "the program loads")
                 begin = rect(driver, "begin")
                 size = script(driver, "return parseFloat(getComputedStyle(document.getElementById('begin')).fontSize)")
                 check(begin["height"] >= 44 and size >= 14,
                       f"{what}: the start control is {begin['height']:.0f} px high, its text {size:.0f} px")
-                driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
-                    "type": "touchStart", "touchPoints": [{"x": begin["left"] + 5, "y": begin["top"] + 5}]})
-                driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+                tap(driver, begin["left"] + 5, begin["top"] + 5)
                 wait_for(driver, lambda s: s["phase"] in ("console", "show"), 5, f"{what}: a tap starts the page")
                 console = script(driver, "return parseFloat(getComputedStyle(document.getElementById('console')).fontSize)")
                 check(console >= 14, f"{what}: the console's text is {console:.0f} px")
@@ -675,9 +675,7 @@ def check_layout(site, native, selenium, shots):
                     shot(driver, shots, "phone-upright")
                 else:
                     check(not shown(driver, "controls"), f"{what}: the controls are not over the picture unasked")
-                    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {
-                        "type": "touchStart", "touchPoints": [{"x": width / 2, "y": height / 2}]})
-                    driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+                    tap(driver, width / 2, height / 2)
                     time.sleep(0.5)
                     check(shown(driver, "controls"), f"{what}: a tap shows the controls")
                     shot(driver, shots, "phone-side")
@@ -869,17 +867,7 @@ def main():
     parser.add_argument("--shots")
     args = parser.parse_args()
 
-    if not os.path.exists(os.path.join(args.site, "index.html")) or \
-       not os.path.exists(os.path.join(args.site, "kradulf6.wasm")):
-        skip(f"no web build in {args.site} (scripts/web.sh --out {args.site} makes it)")
-    for tool in ("/usr/bin/chromium", "/usr/bin/chromedriver"):
-        if not shutil.which(tool):
-            skip(f"{tool} is missing (scripts/setup.sh --web installs it)")
-    try:
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
-    except ImportError as error:
-        skip(f"{error.name} is missing for {sys.executable} (scripts/setup.sh --web installs python3-selenium)")
+    webdriver, Service = need_browser(args.site)
     selenium = argparse.Namespace(webdriver=webdriver, Service=Service)
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)

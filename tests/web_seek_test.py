@@ -7,29 +7,17 @@ title before it); a malformed #t starts at the start; kradulf6.seek refuses what
 show and, before the start, sets where it goes; while the show runs, with sound, it jumps back into
 the sphere interior and on into the zoom layers, the address following.  Exits 77 (skipped) without a
 web build, chromium or selenium."""
-import os
 import shutil
 import sys
 import time
 
-from web_browser import SKIP, await_status, browser, check, serve, status
+from web_browser import await_status, browser, check, need_browser, serve, status
 
 
 
 def main():
     site = sys.argv[1]
-    if not os.path.exists(os.path.join(site, "kradulf6.wasm")):
-        print(f"SKIPPED: no web build in {site} (scripts/web.sh --out {site} makes it)")
-        sys.exit(SKIP)
-    try:
-        from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
-    except ImportError:
-        print("SKIPPED: no selenium (scripts/setup.sh --web installs python3-selenium)")
-        sys.exit(SKIP)
-    if not shutil.which("/usr/bin/chromium"):
-        print("SKIPPED: no chromium")
-        sys.exit(SKIP)
+    webdriver, Service = need_browser(site)
     server = serve(site)
     driver, profile = browser(webdriver, Service)
     try:

@@ -84,6 +84,7 @@
     frames: 0,       // frames shown so far
     image: null,     // the canvas's picture over the program's dots at imageAt
     imageAt: 0,
+    shownSeconds: -1,  // the show's time as the controls show it
   };
 
   // The show's time: the stream the page is handed starts at a moment of the show (its start, #t or a
@@ -102,10 +103,12 @@
   const firstFrameFrom = (sample) => Math.ceil((sample * frameRate.numerator) / (sampleRate * frameRate.denominator));
   // A seek's seconds rounded up to a sample, as the program takes them.
   const sampleOfSeconds = (seconds) => Math.max(0, Math.ceil(Number(seconds) * sampleRate - 1e-6));
-  // A sample as seconds that a seek takes back to the same sample: truncated to the nanosecond.
-  function secondsOfSample(sample) {
-    const ns = (BigInt(Math.max(0, Math.round(sample))) * 1000000000n) / BigInt(sampleRate);
-    return `${ns / 1000000000n}.${String(ns % 1000000000n).padStart(9, "0")}`.replace(/\.?0+$/, "");
+  // A sample as seconds, truncated to `digits` decimals: to the nanosecond (the default) a seek takes them
+  // back to the same sample.
+  function secondsOfSample(sample, digits = 9) {
+    const unit = 10n ** BigInt(digits);
+    const parts = (BigInt(Math.max(0, Math.round(sample))) * unit) / BigInt(sampleRate);
+    return `${parts / unit}.${String(parts % unit).padStart(digits, "0")}`.replace(/\.?0+$/, "");
   }
 
   // The attribute colours of the latest frames drawn, frame number modulo their count: a screenshot can
@@ -469,6 +472,14 @@
     }
   }
 
+  // A word that starts, moves or holds the stream: the queue's reports from before it are stale, and
+  // until its first one the stream stands at the sample it plays from (0 for a start).
+  function redirectPlayer(word) {
+    sound.epoch += 1;
+    sound.report = { frame: 0, sample: word.playFrom ?? 0, playing: false, epoch: sound.epoch };
+    toPlayer({ ...word, epoch: sound.epoch });
+  }
+
   function noSound(why) {
     sound.note = why;
     sound.way = "none";
@@ -599,17 +610,14 @@
     if (devicePlays()) {
       if (!clock.following) {
         clock.following = true;
-        sound.epoch += 1;
-        sound.report = { frame: 0, sample: clock.heard, playing: false, epoch: sound.epoch };
-        toPlayer({ playFrom: clock.heard, epoch: sound.epoch });
+        redirectPlayer({ playFrom: clock.heard });
       }
       const r = sound.report;
       heard = r.sample + (r.playing ? Math.max(0, Math.floor(contextFrameNow() - r.frame)) : 0);
     } else {
       if (clock.following) {
         runFree(now);
-        sound.epoch += 1;
-        toPlayer({ hold: true, epoch: sound.epoch });
+        redirectPlayer({ hold: true });
       }
       heard = clock.freeSample + Math.floor(((now - clock.freeAt) * sampleRate) / 1000);
       if (heard > clock.pushed) {
@@ -630,8 +638,7 @@
     clock.paused = true;
     clock.hiddenPause = hidden;
     clock.following = false;
-    sound.epoch += 1;
-    toPlayer({ hold: true, epoch: sound.epoch });
+    redirectPlayer({ hold: true });
     releaseWakeLock();
     showPlaying();
     showControls();
@@ -797,11 +804,8 @@
       }
       clock.pushed = 0;
       clock.heard = 0;
-      clock.following = false;
       runFree(performance.now());
-      sound.epoch += 1;
-      sound.report = { frame: 0, sample: 0, playing: false, epoch: sound.epoch };
-      toPlayer({ start: true, epoch: sound.epoch });
+      redirectPlayer({ start: true });
       if (devicePlays()) {
         clock.following = true;
       }
@@ -877,10 +881,8 @@
 
   function seekPhase(direction) {
     const next = phaseAt(movingFrom()) + direction;
-    if (next >= 0 && next < show.phases.length) {
-      seekTo(show.phases[next].text);
-    } else if (next < 0) {
-      seekTo(show.phases[0].text);
+    if (next < show.phases.length) {
+      seekTo(show.phases[Math.max(0, next)].text);  // back from the first phase is to its start
     }
   }
 
@@ -997,10 +999,8 @@
   // ---------------------------------------------------------------------------------------------
   const copiedShownMs = 2000;
   function momentLink() {
-    const ms = Math.floor((movingFrom() * 1000) / sampleRate);
-    const seconds = `${Math.floor(ms / 1000)}.${String(ms % 1000).padStart(3, "0")}`.replace(/\.?0+$/, "");
     const address = new URL(location.href);
-    address.hash = `t=${seconds}`;
+    address.hash = `t=${secondsOfSample(movingFrom(), 3)}`;
     return address.href;
   }
   function showLinkByHand(link) {
@@ -1267,7 +1267,6 @@
     },
   };
 
-  state.shownSeconds = -1;
   timeline.hidden = true;
   showPhase("start");
   showPlaying();
